@@ -1,0 +1,136 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class World;
+struct TypeInfo;
+
+// A node of the scene graph: a name, a layer, an own active flag, ordered children, ordered
+// components and one transform. It owns its children and components.
+class SceneObject : public EngineObject {
+public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject() override;
+
+    std::string name;
+    Transform transform{*this};
+
+    World& GetWorld() const { return world; }
+    Scene* GetScene() const;
+    int Layer() const { return layer; }
+    void SetLayer(int value);
+    bool ActiveSelf() const { return activeSelf; }
+    bool ActiveInHierarchy() const { return activeInHierarchy; }
+    // Runs OnCreate/OnEnable or OnDisable through the subtree at once.
+    void SetActive(bool value);
+    bool IsDestroyed() const { return destroyPending; }
+
+    SceneObject* Parent() const { return parent; }
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children; }
+    SceneObject* FindChild(std::string_view path) const;
+    SceneObject& Root();
+    std::string Path() const;  // names from the root, separated by '/'
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    Component* AddComponent(const TypeInfo& type);
+    template <class T>
+    T* AddComponent();
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    Component* GetComponent(const TypeInfo& type) const;
+
+    // Visits this object and every descendant, parents before children, in order.
+    template <class F>
+    void VisitSubtree(F&& f);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    friend class ObjectBuilder;
+    void RefreshActive(bool parentActive, std::vector<SceneObject*>& activated,
+                       std::vector<SceneObject*>& deactivated);
+
+    World& world;
+    SceneObject* parent = nullptr;
+    Scene* scene = nullptr;  // set on roots only
+    std::vector<std::unique_ptr<SceneObject>> children;
+    std::vector<std::unique_ptr<Component>> components;
+    int layer = 0;
+    bool activeSelf = true;
+    bool activeInHierarchy = false;
+    bool destroyPending = false;
+    bool everActivated = false;
+};
+
+}  // namespace engine
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+template <class T>
+T* SceneObject::AddComponent() {
+    return static_cast<T*>(AddComponent(TypeOf<T>()));
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    for (const auto& c : components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& child : children)
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy) return;
+    GetComponents<T>(out);
+    for (const auto& child : children) child->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent)
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class F>
+void SceneObject::VisitSubtree(F&& f) {
+    f(*this);
+    for (size_t i = 0; i < children.size(); ++i) children[i]->VisitSubtree(f);
+}
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/reflect/field_io.h"
+
+#include <cmath>
+
+#include "engine/assets/asset_database.h"
+#include "engine/core/component.h"
+#include "engine/core/layers.h"
+#include "engine/reflect/type_registry.h"
+
+namespace engine::detail {
+
+bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.Error("expected a number");
+        return false;
+    }
+    const double v = j.get<double>();
+    if (!std::isfinite(v)) {
+        ctx.Error("number is not finite");
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool ReadVec(float* out, int n, const json& j, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(n)) {
+        ctx.Error("expected a list of " + std::to_string(n) + " numbers");
+        return false;
+    }
+    float tmp[4] = {};
+    for (int i = 0; i < n; ++i)
+        if (!ReadFloat(tmp[i], j[static_cast<size_t>(i)], ctx)) return false;
+    for (int i = 0; i < n; ++i) out[i] = tmp[i];
+    return true;
+}
+
+bool ReadColor(Color& out, const json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            float v[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                const int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+                if (hi < 0 || lo < 0) {
+                    ctx.Error("bad colour " + s);
+                    return false;
+                }
+                v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+            }
+            out = {v[0], v[1], v[2], v[3]};
+            return true;
+        }
+        ctx.Error("bad colour " + s);
+        return false;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {1, 1, 1, 1};
+        if (!ReadVec(v, static_cast<int>(j.size()), j, ctx)) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+    ctx.Error("expected a colour: \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
+    return false;
+}
+
+bool ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        out.bits = static_cast<uint32_t>(j.get<int64_t>());
+        return true;
+    }
+    if (j.is_string() && j.get<std::string>() == "Everything") {
+        out = LayerMask::Everything();
+        return true;
+    }
+    if (!j.is_array()) {
+        ctx.Error("expected a list of layer names");
+        return false;
+    }
+    LayerMask mask;
+    for (const auto& item : j) {
+        const int layer = item.is_string() ? Layers::NameToLayer(item.get<std::string>())
+                          : item.is_number_integer() ? static_cast<int>(item.get<int64_t>())
+                                                     : -1;
+        if (layer < 0 || layer > 31) {
+            ctx.Error("unknown layer " + item.dump());
+            return false;
+        }
+        mask.bits |= 1u << layer;
+    }
+    out = mask;
+    return true;
+}
+
+bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object with the fields of " + type.name);
+        return false;
+    }
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (const auto& [key, value] : j.items()) {
+        const FieldInfo* f = type.FindField(key);
+        ctx.field = field.empty() ? key : field + "." + key;
+        if (!f) {
+            ctx.Error("unknown field of " + type.name);
+            ok = false;
+            continue;
+        }
+        ok = f->read(instance, value, ctx) && ok;
+    }
+    ctx.field = field;
+    return ok;
+}
+
+namespace {
+bool ConstantArgument(const json& j, ArgKind kind, LoadContext& ctx, Value& out,
+                      PersistentCall& call) {
+    switch (kind) {
+        case ArgKind::None: out = {}; return true;
+        case ArgKind::Bool:
+            if (j.is_boolean()) return out = j.get<bool>(), true;
+            break;
+        case ArgKind::Int:
+            if (j.is_number_integer()) return out = static_cast<int32_t>(j.get<int64_t>()), true;
+            break;
+        case ArgKind::Float:
+            if (j.is_number()) return out = static_cast<float>(j.get<double>()), true;
+            break;
+        case ArgKind::Text:
+            if (j.is_string()) return out = j.get<std::string>(), true;
+            break;
+        case ArgKind::Object:
+        case ArgKind::Component:
+            if (j.is_string()) {
+                (void)call;
+                return true;  // resolved by the caller's fix-up
+            }
+            break;
+    }
+    ctx.Error(std::string("argument ") + j.dump() + " does not fit a " + ArgKindName(kind) +
+              " parameter");
+    return false;
+}
+}  // namespace
+
+bool ReadPersistentCalls(const json& j, LoadContext& ctx, ArgKind eventArg,
+                         std::function<void(PersistentCall)> add) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list of bindings {\"target\", \"method\", \"arg\"}");
+        return false;
+    }
+    for (const auto& b : j) {
+        if (!b.is_object() || !b.contains("target") || !b["target"].is_string() ||
+            !b.contains("method") || !b["method"].is_string()) {
+            ctx.Error("a binding needs a \"target\" reference and a \"method\" name");
+            continue;
+        }
+        ctx.Defer([&ctx, b, eventArg, add, where = ctx.objectPath, type = ctx.componentType,
+                   field = ctx.field] {
+            ctx.objectPath = where;
+            ctx.componentType = type;
+            ctx.field = field;
+            const std::string target = b["target"].get<std::string>();
+            const std::string methodName = b["method"].get<std::string>();
+            Component* c = ctx.ResolveComponent(
+                target, [&](Component* x) { return x->Type().FindMethod(methodName) != nullptr; },
+                "with method " + methodName);
+            if (!c) return;
+            PersistentCall call;
+            call.target = c;
+            call.method = c->Type().FindMethod(methodName);
+            if (b.contains("arg")) {
+                Value v;
+                if (!ConstantArgument(b["arg"], call.method->arg, ctx, v, call)) return;
+                if (call.method->arg == ArgKind::Object) {
+                    if (SceneObject* o = ctx.ResolveObject(b["arg"].get<std::string>()))
+                        v = Ref<SceneObject>(o);
+                } else if (call.method->arg == ArgKind::Component) {
+                    if (Component* x = ctx.ResolveComponent(
+                            b["arg"].get<std::string>(), [](Component*) { return true; }, "any"))
+                        v = Ref<Component>(x);
+                }
+                call.argument = std::move(v);
+            } else if (call.method->arg != ArgKind::None && call.method->arg == eventArg) {
+                call.useEventArgument = true;
+            }
+            add(std::move(call));
+        });
+    }
+    return true;
+}
+
+DataAsset* LoadDataAsset(const json& j, const TypeInfo& type, LoadContext& ctx, bool& ok) {
+    ok = true;
+    if (j.is_null()) return nullptr;
+    if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '@') {
+        ctx.Error("expected a data asset path like \"@data/name.json\"");
+        ok = false;
+        return nullptr;
+    }
+    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
+    DataAsset* asset = db.LoadAsset(j.get<std::string>().substr(1), &type);
+    if (!asset) {
+        ctx.Error("missing data asset " + j.get<std::string>());
+        ok = false;
+    }
+    return asset;
+}
+
+const Template* LoadTemplateRef(const json& j, LoadContext& ctx, bool& ok) {
+    ok = true;
+    if (j.is_null()) return nullptr;
+    if (!j.is_string() || j.get<std::string>().empty()) {
+        ctx.Error("expected a template name or \"@templates/name.json\"");
+        ok = false;
+        return nullptr;
+    }
+    std::string name = j.get<std::string>();
+    if (name[0] == '@') name.erase(0, 1);
+    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
+    const Template* t = db.LoadTemplate(name);
+    if (!t) {
+        ctx.Error("missing template " + j.get<std::string>());
+        ok = false;
+    }
+    return t;
+}
+
+}  // namespace engine::detail
