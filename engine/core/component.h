@@ -15,6 +15,8 @@ struct Collision;
 struct TypeInfo;
 template <class T>
 const TypeInfo& TypeOf();
+template <class T>
+class TypeBuilder;
 
 // A behaviour attached to a scene object. Fields are loaded at construction, so methods may be
 // called before OnCreate. Hooks are empty here; never call the base version from an override.
@@ -88,4 +90,3 @@ private:
 
 }  // namespace engine
 
-#include "engine/reflect/type_registry.h"

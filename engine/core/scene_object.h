@@ -83,6 +83,7 @@ private:
 }  // namespace engine
 
 #include "engine/core/component.h"
+#include "engine/reflect/type_registry.h"
 
 namespace engine {
 

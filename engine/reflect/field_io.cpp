@@ -4,6 +4,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/component.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/layers.h"
 #include "engine/reflect/type_registry.h"
 

@@ -1,0 +1,137 @@
+#include "app/runner.h"
+
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/app/startup.h"
+#include "engine/assets/asset_database.h"
+#include "engine/assets/project_settings.h"
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/store/settings_store.h"
+
+namespace app {
+
+namespace {
+std::atomic<bool> quitRequested{false};
+void OnSignal(int) { quitRequested = true; }
+
+bool ParseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty() && std::isfinite(out);
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
+           "[--assets DIR]";
+}
+
+std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error) {
+    RunOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0) {
+                if (error.empty()) error = "--seconds needs a number of seconds >= 0";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            double n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<double>(static_cast<long>(n))) {
+                if (error.empty()) error = "--frames needs a whole number >= 0";
+                return std::nullopt;
+            }
+            o.frames = static_cast<long>(n);
+        } else if (a == "--store") {
+            if (!value(o.storePath)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assetsPath)) return std::nullopt;
+        } else if (a == "--help" || a == "-h") {
+            error = Usage();
+            return std::nullopt;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int Run(const RunOptions& options) {
+    quitRequested = false;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    if (!options.assetsPath.empty()) engine::AssetDatabase::Instance().SetRoot(options.assetsPath);
+
+    const std::filesystem::path storePath =
+        options.storePath.empty() ? engine::SettingsStore::DefaultPath()
+                                  : std::filesystem::path(options.storePath);
+    std::string storeError;
+    auto store = engine::SettingsStore::Open(storePath, &storeError);
+    if (!store) {
+        engine::Log::Error("Cannot open the stored settings at " + storePath.string() + ": " +
+                           storeError);
+        return 1;
+    }
+    engine::Store::Install(std::move(store));
+
+    engine::ProjectSettings::Load();
+    const auto& settings = engine::ProjectSettings::Current();
+    engine::World world({settings.fixedStep, settings.maxStepsPerFrame});
+    engine::SceneManager scenes(world);
+
+    engine::RunBeforeSceneLoad();
+    if (!scenes.LoadScene(0)) engine::Log::Error("The start-up scene could not be loaded.");
+
+    long frame = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!quitRequested) {
+        if (options.frames && frame >= *options.frames) break;
+        if (options.seconds && engine::Time::Now() >= *options.seconds - 1e-9) break;
+        float dt = options.headlessFrameTime;
+        if (!options.headless) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            // A long stall (debugger, window drag) is taken as one slow frame.
+            if (dt > 0.25f) dt = 0.25f;
+            const float target = 1.0f / 60.0f;
+            if (dt < target) {
+                std::this_thread::sleep_for(std::chrono::duration<float>(target - dt));
+                const auto after = std::chrono::steady_clock::now();
+                dt += std::chrono::duration<float>(after - now).count();
+                last = after;
+            }
+        }
+        world.Frame(dt);
+        ++frame;
+    }
+    engine::Store::Flush();
+    engine::Log::Info("Run ended after " + std::to_string(frame) + " frames.");
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct RunOptions {
+    bool headless = false;
+    std::optional<double> seconds;   // game seconds to run, then quit
+    std::optional<long> frames;      // frames to run, then quit
+    std::string storePath;           // empty: the user's data folder
+    std::string assetsPath;          // empty: the built-in assets folder
+    float headlessFrameTime = 1.0f / 60.0f;
+};
+
+// Parses the command line; prints the problem and returns nullopt on a bad option.
+std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+// Runs the game until it quits or the run limit is reached. Returns the process exit status.
+int Run(const RunOptions& options);
+
+}  // namespace app
