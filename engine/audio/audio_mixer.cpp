@@ -151,49 +151,55 @@ VoiceId AudioMixer::Play(std::shared_ptr<AudioClip> clip, const VoiceParams& par
     const float pitch = CheckedPitch(params.pitch);
     const float pan = CheckedPan(params.pan);
 
-    std::shared_ptr<AudioClip> released;  // dropped after the lock, never on the audio thread
-    std::lock_guard lock(mutex);
-    int group = FindGroup(params.group);
-    if (group < 0) {
-        Log::Warning("Audio clip '" + clip->Name() + "' asks for unknown mixer group '" +
-                     params.group + "'; playing it through Master");
-        group = 0;
-    }
-
-    Voice* slot = nullptr;
-    for (Voice& voice : voices)
-        if (voice.state == VoiceState::Free || voice.state == VoiceState::Ended) {
-            slot = &voice;
-            break;
+    // Warnings and the release of a replaced clip wait until the lock is gone, so the audio
+    // thread never waits on a log write or a free.
+    std::string warning;
+    std::shared_ptr<AudioClip> released;
+    VoiceId id;
+    {
+        std::lock_guard lock(mutex);
+        int group = FindGroup(params.group);
+        if (group < 0) {
+            warning = "Audio clip '" + clip->Name() + "' asks for unknown mixer group '" +
+                      params.group + "'; playing it through Master";
+            group = 0;
         }
-    if (!slot) {
+        Voice* slot = nullptr;
         for (Voice& voice : voices)
-            if (!voice.loop && (!slot || voice.started < slot->started)) slot = &voice;
+            if (voice.state == VoiceState::Free || voice.state == VoiceState::Ended) {
+                slot = &voice;
+                break;
+            }
+        if (!slot) {
+            for (Voice& voice : voices)
+                if (!voice.loop && (!slot || voice.started < slot->started)) slot = &voice;
+        }
+        if (slot) {
+            released = std::move(slot->clip);
+            const std::uint32_t generation = slot->generation + 1 == 0 ? 1 : slot->generation + 1;
+            Voice& voice = *slot;
+            voice = Voice{};
+            voice.samples = clip->Samples().data();
+            voice.frames = clip->FrameCount();
+            voice.channels = clip->Channels();
+            voice.clipRate = clip->SampleRate();
+            voice.clip = clip;
+            voice.volume = volume;
+            voice.pitch = pitch;
+            voice.pan = pan;
+            voice.group = group;
+            voice.loop = params.loop;
+            voice.state = VoiceState::Playing;
+            voice.generation = generation;
+            voice.started = ++playCount;
+            id = {static_cast<std::uint32_t>(slot - voices.data()), generation};
+        }
     }
-    if (!slot) {
+    if (!warning.empty()) Log::Warning(warning);
+    if (!id.Valid())
         Log::Warning("Audio clip '" + clip->Name() + "' not played: all " +
                      std::to_string(voices.size()) + " voices are busy looping");
-        return {};
-    }
-
-    released = std::move(slot->clip);
-    const std::uint32_t generation = slot->generation + 1 == 0 ? 1 : slot->generation + 1;
-    Voice& voice = *slot;
-    voice = Voice{};
-    voice.samples = clip->Samples().data();
-    voice.frames = clip->FrameCount();
-    voice.channels = clip->Channels();
-    voice.clipRate = clip->SampleRate();
-    voice.clip = std::move(clip);
-    voice.volume = volume;
-    voice.pitch = pitch;
-    voice.pan = pan;
-    voice.group = group;
-    voice.loop = params.loop;
-    voice.state = VoiceState::Playing;
-    voice.generation = generation;
-    voice.started = ++playCount;
-    return {static_cast<std::uint32_t>(slot - voices.data()), generation};
+    return id;
 }
 
 void AudioMixer::Stop(VoiceId id) {
