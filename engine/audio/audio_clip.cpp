@@ -1,0 +1,227 @@
+#include "engine/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/log.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace engine {
+
+namespace {
+
+// Anything bigger than this is not a game sound; refusing it keeps a damaged size field from
+// asking for gigabytes.
+constexpr std::uintmax_t kMaxFileBytes = 256u * 1024u * 1024u;
+constexpr int kMaxSampleRate = 384000;
+
+std::uint16_t ReadU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::shared_ptr<AudioClip> Fail(const std::string& shown, std::string_view reason) {
+    Log::Error("Audio clip '" + shown + "' cannot be loaded: " + std::string(reason));
+    return nullptr;
+}
+
+struct WavFormat {
+    int tag = 0;  // 1 integer PCM, 3 IEEE float
+    int channels = 0;
+    int sampleRate = 0;
+    int blockAlign = 0;
+    int bitsPerSample = 0;
+};
+
+// Returns an explanation when the format is not one we decode.
+std::optional<std::string> ReadWavFormat(std::span<const std::uint8_t> chunk, WavFormat& out) {
+    if (chunk.size() < 16) return "fmt chunk is shorter than 16 bytes";
+    const std::uint8_t* p = chunk.data();
+    out.tag = ReadU16(p);
+    out.channels = ReadU16(p + 2);
+    out.sampleRate = static_cast<int>(std::min<std::uint32_t>(ReadU32(p + 4), 0x7fffffff));
+    out.blockAlign = ReadU16(p + 12);
+    out.bitsPerSample = ReadU16(p + 14);
+    if (out.tag == 0xFFFE) {  // extensible: the real tag opens the sub-format GUID
+        if (chunk.size() < 26) return "extensible fmt chunk is truncated";
+        out.tag = ReadU16(p + 24);
+    }
+    if (out.tag != 1 && out.tag != 3)
+        return "unsupported sample format " + std::to_string(out.tag);
+    if (out.channels < 1 || out.channels > 2)
+        return "unsupported channel count " + std::to_string(out.channels);
+    if (out.sampleRate < 1 || out.sampleRate > kMaxSampleRate)
+        return "unsupported sample rate " + std::to_string(out.sampleRate);
+    const bool intOk = out.tag == 1 && (out.bitsPerSample == 8 || out.bitsPerSample == 16 ||
+                                        out.bitsPerSample == 24 || out.bitsPerSample == 32);
+    const bool floatOk = out.tag == 3 && out.bitsPerSample == 32;
+    if (!intOk && !floatOk)
+        return "unsupported sample size of " + std::to_string(out.bitsPerSample) + " bits";
+    if (out.blockAlign != out.channels * out.bitsPerSample / 8)
+        return "block size " + std::to_string(out.blockAlign) + " does not match the format";
+    return std::nullopt;
+}
+
+float DecodeSample(const std::uint8_t* p, const WavFormat& format) {
+    switch (format.bitsPerSample) {
+        case 8: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+        case 16: return static_cast<float>(static_cast<std::int16_t>(ReadU16(p))) / 32768.0f;
+        case 24: {
+            std::int32_t v = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+            if (v & 0x800000) v -= 0x1000000;
+            return static_cast<float>(v) / 8388608.0f;
+        }
+        default: {
+            const std::uint32_t bits = ReadU32(p);
+            if (format.tag == 3) {
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                // NaN or infinity in a file would poison every mix it joins.
+                return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
+            }
+            return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(bits)) /
+                                      2147483648.0);
+        }
+    }
+}
+
+std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name,
+                                     const std::string& shown) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return Fail(shown, "not a WAVE file");
+    // The RIFF size may understate the file (some writers leave it stale); chunks are
+    // checked against the real end instead.
+    const std::size_t end = bytes.size();
+    std::size_t at = 12;
+    std::optional<WavFormat> format;
+    std::span<const std::uint8_t> data;
+    bool haveData = false;
+    while (at + 8 <= end) {
+        const std::uint8_t* header = bytes.data() + at;
+        std::string id(reinterpret_cast<const char*>(header), 4);
+        for (char& c : id)
+            if (c < 0x20 || c > 0x7e) c = '?';  // damaged ids stay printable in the log
+        const std::uint32_t size = ReadU32(header + 4);
+        at += 8;
+        if (size > end - at)
+            return Fail(shown, "chunk '" + id + "' of " + std::to_string(size) +
+                                   " bytes runs past the end of the file");
+        const auto body = bytes.subspan(at, size);
+        if (id == "fmt ") {
+            WavFormat f;
+            if (auto problem = ReadWavFormat(body, f)) return Fail(shown, *problem);
+            format = f;
+        } else if (id == "data") {
+            data = body;
+            haveData = true;
+        }
+        at += size;
+        if ((size & 1u) && at < end) ++at;  // chunks are word aligned
+    }
+    if (!format) return Fail(shown, "no fmt chunk");
+    if (!haveData) return Fail(shown, "no data chunk");
+
+    const std::size_t frames = data.size() / static_cast<std::size_t>(format->blockAlign);
+    const int bytesPerSample = format->bitsPerSample / 8;
+    std::vector<float> samples(frames * static_cast<std::size_t>(format->channels));
+    const std::uint8_t* p = data.data();
+    for (float& sample : samples) {
+        sample = DecodeSample(p, *format);
+        p += bytesPerSample;
+    }
+    return std::make_shared<AudioClip>(name, format->sampleRate, format->channels,
+                                       std::move(samples));
+}
+
+std::shared_ptr<AudioClip> DecodeVorbis(std::span<const std::uint8_t> bytes,
+                                        const std::string& name, const std::string& shown) {
+    if (bytes.size() > static_cast<std::size_t>(0x7fffffff))
+        return Fail(shown, "file is too large");
+    int error = 0;
+    stb_vorbis* vorbis =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!vorbis)
+        return Fail(shown, "damaged Ogg Vorbis stream (error " + std::to_string(error) + ")");
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    // Surround streams keep their first two channels.
+    const int channels = std::clamp(info.channels, 1, 2);
+    if (info.sample_rate < 1 || info.sample_rate > static_cast<unsigned>(kMaxSampleRate)) {
+        stb_vorbis_close(vorbis);
+        return Fail(shown, "unsupported sample rate " + std::to_string(info.sample_rate));
+    }
+    std::vector<float> samples;
+    const unsigned declared = stb_vorbis_stream_length_in_samples(vorbis);
+    // A damaged length field must not drive the reservation.
+    if (declared > 0 && declared < 60u * 60u * static_cast<unsigned>(kMaxSampleRate))
+        samples.reserve(static_cast<std::size_t>(declared) * static_cast<std::size_t>(channels));
+    float buffer[4096];
+    const int maxFrames = static_cast<int>(std::size(buffer)) / channels;
+    for (;;) {
+        const int got = stb_vorbis_get_samples_float_interleaved(vorbis, channels, buffer,
+                                                                 maxFrames * channels);
+        if (got <= 0) break;
+        for (int i = 0; i < got * channels; ++i) {
+            const float s = buffer[i];
+            samples.push_back(std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f);
+        }
+    }
+    const int rate = static_cast<int>(info.sample_rate);
+    stb_vorbis_close(vorbis);
+    if (samples.empty()) return Fail(shown, "Ogg Vorbis stream holds no audio");
+    return std::make_shared<AudioClip>(name, rate, channels, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> Decode(std::span<const std::uint8_t> bytes, const std::string& name,
+                                  const std::string& shown) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+        return DecodeWav(bytes, name, shown);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+        return DecodeVorbis(bytes, name, shown);
+    return Fail(shown, bytes.empty() ? "file is empty" : "neither a WAV nor an Ogg Vorbis file");
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_,
+                     std::vector<float> samples_)
+    : name(std::move(name_)), sampleRate(sampleRate_), channels(channels_),
+      samples(std::move(samples_)) {
+    if (channels < 1 || channels > 2 || sampleRate < 1) {
+        Log::Error("Audio clip '" + name + "' has " + std::to_string(channels) +
+                   " channels at " + std::to_string(sampleRate) + " Hz; it will play silence");
+        channels = 1;
+        sampleRate = 48000;
+        samples.clear();
+    }
+    samples.resize(samples.size() - samples.size() % static_cast<std::size_t>(channels));
+}
+
+std::shared_ptr<AudioClip> DecodeAudioClip(std::span<const std::uint8_t> bytes,
+                                           const std::string& name) {
+    return Decode(bytes, name, name);
+}
+
+std::shared_ptr<AudioClip> LoadAudioClip(const std::filesystem::path& path) {
+    // Errors name the path; the clip itself goes by its stem.
+    const std::string shown = path.string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return Fail(shown, "file cannot be read (" + ec.message() + ")");
+    if (size > kMaxFileBytes) return Fail(shown, "file is too large");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return Fail(shown, "file cannot be read");
+    return Decode(bytes, path.stem().string(), shown);
+}
+
+}  // namespace engine
