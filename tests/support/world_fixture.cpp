@@ -1,0 +1,73 @@
+#include "tests/support/world_fixture.h"
+
+#include <fstream>
+#include <random>
+
+#include "engine/assets/object_builder.h"
+#include "engine/assets/project_settings.h"
+#include "engine/core/layers.h"
+#include "engine/core/random.h"
+#include "engine/store/settings_store.h"
+
+namespace testsupport {
+
+std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+std::vector<std::string> TakeJournal() {
+    auto out = std::move(Journal());
+    Journal().clear();
+    return out;
+}
+
+WorldTest::WorldTest() {
+    std::random_device rd;
+    tempDir = std::filesystem::temp_directory_path() /
+              ("vv-test-" + std::to_string(rd()) + std::to_string(rd()));
+    assetsDir = tempDir / "assets";
+    std::filesystem::create_directories(assetsDir);
+    engine::AssetDatabase::Instance().SetRoot(assetsDir);
+    engine::ProjectSettings::Current() = engine::ProjectSettings();
+    engine::Layers::ResetToDefaults();
+    engine::Store::Install(engine::SettingsStore::InMemory());
+    engine::Random::Seed(1234);
+    Journal().clear();
+    world = std::make_unique<engine::World>();
+    scenes = std::make_unique<engine::SceneManager>(*world);
+}
+
+WorldTest::~WorldTest() {
+    scenes.reset();
+    world.reset();
+    engine::Store::Install(engine::SettingsStore::InMemory());
+    engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+    Journal().clear();
+}
+
+void WorldTest::Step(float seconds, float dt) {
+    const int frames = static_cast<int>(seconds / dt + 0.5f);
+    for (int i = 0; i < frames; ++i) world->Frame(dt);
+}
+
+void WorldTest::WriteAsset(const std::string& relative, const std::string& text) {
+    const auto path = assetsDir / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::vector<engine::SceneObject*> WorldTest::LoadSceneText(const std::string& json,
+                                                           const std::string& file) {
+    WriteAsset(file, json);
+    const size_t before = world->Scenes().size();
+    scenes->LoadSceneFile(file);
+    std::vector<engine::SceneObject*> roots;
+    if (world->Scenes().size() >= before)
+        for (auto& r : world->ActiveScene().Roots()) roots.push_back(r.get());
+    return roots;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_database.h"
+#include "engine/assets/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace testsupport {
+
+// Hook calls recorded by the probe components, in order.
+std::vector<std::string>& Journal();
+std::vector<std::string> TakeJournal();
+
+// A headless world with a fixed frame time, a temporary assets folder and store, a seeded
+// random and captured log lines.
+class WorldTest : public ::testing::Test {
+protected:
+    WorldTest();
+    ~WorldTest() override;
+
+    engine::World& World() { return *world; }
+    void Frame(float dt = 1.0f / 60.0f) { world->Frame(dt); }
+    // Runs whole frames of `dt` until `seconds` of game time have passed.
+    void Step(float seconds, float dt = 1.0f / 60.0f);
+
+    // Writes a file under the temporary assets folder.
+    void WriteAsset(const std::string& relative, const std::string& text);
+    // Builds a scene from JSON text (as if loaded from `file`) and starts it.
+    std::vector<engine::SceneObject*> LoadSceneText(const std::string& json,
+                                                    const std::string& file = "test.json");
+    engine::SceneObject* Find(const std::string& name) { return world->FindObject(name); }
+
+    std::filesystem::path tempDir;
+    std::filesystem::path assetsDir;
+    engine::LogCapture log;
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<engine::SceneManager> scenes;
+};
+
+}  // namespace testsupport
