@@ -562,6 +562,10 @@ private:
                          mesh.vertexCapacity ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
             mesh.vertexCapacity = data.vertices.size();
         } else if (vertexBytes > 0) {
+            // Orphan the old storage so a deformer rewriting it every frame never waits for the
+            // GPU to finish drawing last frame's vertices.
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertexCapacity * sizeof(Vertex)),
+                         nullptr, GL_DYNAMIC_DRAW);
             glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), data.vertices.data());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
@@ -867,7 +871,7 @@ private:
 
 std::unique_ptr<RenderBackend> MakeGlRenderBackend(int msaaSamples) {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-        Log::Error("OpenGL 3.3 is not available (found version " +
+        Log::Error("Renderer not started: no current OpenGL 3.3 context (found version " +
                    std::to_string(epoxy_gl_version()) + ")");
         return nullptr;
     }

@@ -27,6 +27,15 @@ RenderCamera RenderCamera::Perspective(const glm::vec3& position, const glm::qua
     return camera;
 }
 
+RenderCamera RenderCamera::Orthographic(const glm::vec3& position, const glm::quat& rotation,
+                                        float height, float aspect, float nearPlane,
+                                        float farPlane) {
+    RenderCamera camera = Perspective(position, rotation, 60.0f, aspect, nearPlane, farPlane);
+    const float h = 0.5f * height, w = h * aspect;
+    camera.projection = glm::orthoLH_NO(-w, w, -h, h, nearPlane, farPlane);
+    return camera;
+}
+
 RenderCamera RenderCamera::LookingAt(const glm::vec3& position, const glm::vec3& target,
                                      float fovYDegrees, float aspect, float nearPlane,
                                      float farPlane) {

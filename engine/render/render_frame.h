@@ -38,6 +38,9 @@ struct RenderCamera {
     static RenderCamera Perspective(const glm::vec3& position, const glm::quat& rotation,
                                     float fovYDegrees, float aspect, float nearPlane,
                                     float farPlane);
+    // height is the world-space height the view shows.
+    static RenderCamera Orthographic(const glm::vec3& position, const glm::quat& rotation,
+                                     float height, float aspect, float nearPlane, float farPlane);
     static RenderCamera LookingAt(const glm::vec3& position, const glm::vec3& target,
                                   float fovYDegrees, float aspect, float nearPlane,
                                   float farPlane);
@@ -64,7 +67,7 @@ struct DrawItem {
     glm::vec4 baseColor{1.0f};
     glm::vec3 emission{0.0f};
     TextureHandle texture;
-    bool castsShadows = true;
+    bool castsShadows = true;  // opaque items only
 };
 
 struct ParticleSprite {
