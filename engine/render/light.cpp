@@ -12,7 +12,7 @@ const bool lightTypeNames = RegisterEnum<LightType>(
 }
 
 void Light::Describe(TypeBuilder<Light>& type) {
-    type.Field("type", &Light::type)
+    type.Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)
