@@ -1,6 +1,7 @@
 #include "engine/reflect/field_io.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/component.h"
@@ -16,8 +17,8 @@ bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
         return false;
     }
     const double v = j.get<double>();
-    if (!std::isfinite(v)) {
-        ctx.Error("number is not finite");
+    if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        ctx.Error("number out of range");
         return false;
     }
     out = static_cast<float>(v);
