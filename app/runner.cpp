@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
@@ -125,6 +126,7 @@ int Run(const RunOptions& options) {
     const auto& settings = engine::ProjectSettings::Current();
     engine::World world({settings.fixedStep, settings.maxStepsPerFrame});
     engine::SceneManager scenes(world);
+    engine::PhysicsSystem physics(world, settings);
     engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
                                               : engine::MakeNullRenderBackend());
     render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));

@@ -49,6 +49,8 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    Event(Event&&) = default;
+    Event& operator=(Event&&) = default;
 
     ListenerId AddListener(Fn fn) { return Add(Listener{0, {}, false, {}, std::move(fn)}); }
     // Skipped once the owner is destroyed.

@@ -93,6 +93,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent, bool run
                                  Scene* scene) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
+    ++hierarchyVersion;
     if (parent) {
         ref.parent = parent;
         parent->children.push_back(std::move(object));
@@ -509,6 +510,7 @@ void World::Teardown(SceneObject& object) {
         }
     if (!self) return;
     object.VisitSubtree([](SceneObject& o) { o.activeInHierarchy = false; });
+    ++hierarchyVersion;
     auto owned = Detach(object);
 }
 
