@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 // Samples per segment for length and nearest-point look-ups; the curve itself is evaluated
 // exactly between them.
-constexpr int kSamplesPerSegment = 16;
+constexpr int kSamplesPerSegment = 32;
 }  // namespace
 
 void DollyTrack::Describe(TypeBuilder<DollyTrack>& type) {
@@ -34,25 +34,42 @@ vec3 DollyTrack::ControlPoint(int index) const {
     return waypoints[static_cast<size_t>(index)];
 }
 
-vec3 DollyTrack::LocalPoint(float param) const {
+namespace {
+// Knot spacing of the centripetal curve: the square root of the leg length. Unlike evenly spaced
+// knots it never loops or kinks where a long leg meets a short one.
+float KnotGap(vec3 a, vec3 b) {
+    const float gap = std::sqrt(glm::length(b - a));
+    return gap > 1e-4f ? gap : 1.0f;  // repeated waypoints
+}
+}  // namespace
+
+void DollyTrack::Segment(float param, float& u, vec3& p1, vec3& p2, vec3& m1, vec3& m2) const {
     const int segments = SegmentCount();
-    int s = std::clamp(static_cast<int>(std::floor(param)), 0, segments - 1);
-    const float u = std::clamp(param - static_cast<float>(s), 0.0f, 1.0f);
-    const vec3 p0 = ControlPoint(s - 1), p1 = ControlPoint(s), p2 = ControlPoint(s + 1),
-               p3 = ControlPoint(s + 2);
-    // Uniform Catmull-Rom.
-    return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (u * u) +
-                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * (u * u * u));
+    const int s = std::clamp(static_cast<int>(std::floor(param)), 0, segments - 1);
+    u = std::clamp(param - static_cast<float>(s), 0.0f, 1.0f);
+    const vec3 p0 = ControlPoint(s - 1), p3 = ControlPoint(s + 2);
+    p1 = ControlPoint(s);
+    p2 = ControlPoint(s + 1);
+    const float d0 = KnotGap(p0, p1), d1 = KnotGap(p1, p2), d2 = KnotGap(p2, p3);
+    // End tangents of the centripetal Catmull-Rom segment, scaled to the segment's [0, 1].
+    m1 = d1 * ((p1 - p0) / d0 - (p2 - p0) / (d0 + d1) + (p2 - p1) / d1);
+    m2 = d1 * ((p2 - p1) / d1 - (p3 - p1) / (d1 + d2) + (p3 - p2) / d2);
+}
+
+vec3 DollyTrack::LocalPoint(float param) const {
+    float u;
+    vec3 p1, p2, m1, m2;
+    Segment(param, u, p1, p2, m1, m2);
+    const float u2 = u * u, u3 = u2 * u;
+    return (2 * u3 - 3 * u2 + 1) * p1 + (u3 - 2 * u2 + u) * m1 + (3 * u2 - 2 * u3) * p2 + (u3 - u2) * m2;
 }
 
 vec3 DollyTrack::LocalDerivative(float param) const {
-    const int segments = SegmentCount();
-    int s = std::clamp(static_cast<int>(std::floor(param)), 0, segments - 1);
-    const float u = std::clamp(param - static_cast<float>(s), 0.0f, 1.0f);
-    const vec3 p0 = ControlPoint(s - 1), p1 = ControlPoint(s), p2 = ControlPoint(s + 1),
-               p3 = ControlPoint(s + 2);
-    return 0.5f * ((p2 - p0) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u +
-                   3.0f * (3.0f * p1 - p0 - 3.0f * p2 + p3) * (u * u));
+    float u;
+    vec3 p1, p2, m1, m2;
+    Segment(param, u, p1, p2, m1, m2);
+    const float u2 = u * u;
+    return (6 * u2 - 6 * u) * p1 + (3 * u2 - 4 * u + 1) * m1 + (6 * u - 6 * u2) * p2 + (3 * u2 - 2 * u) * m2;
 }
 
 bool DollyTrack::Refresh() const {
@@ -119,7 +136,14 @@ float DollyTrack::ParamAtDistance(float distance) const {
     const Sample& a = *(it - 1);
     const float span = b.distance - a.distance;
     const float f = span > 1e-9f ? (distance - a.distance) / span : 0.0f;
-    return a.param + (b.param - a.param) * f;
+    float param = a.param + (b.param - a.param) * f;
+    // One Newton step on the distance travelled since the sample evens out the pace in bends.
+    const float speed = glm::length(transform.TransformVector(LocalDerivative(param)));
+    if (speed > 1e-6f) {
+        const float travelled = a.distance + glm::length(transform.TransformPoint(LocalPoint(param)) - a.position);
+        param = std::clamp(param + (distance - travelled) / speed, a.param, b.param);
+    }
+    return param;
 }
 
 vec3 DollyTrack::EvaluatePosition(float normalised) const {

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-// A smooth path through designer-placed waypoints for a virtual camera to ride. The curve passes
+// A smooth path (a centripetal Catmull-Rom curve) through designer-placed waypoints for a virtual camera to ride. The curve passes
 // through every waypoint. Positions along it are normalised by length: 0 is the first waypoint,
 // 1 the last (on a looped track, the first again), 0.5 half-way along the path.
 class DollyTrack : public Component {
@@ -38,6 +38,7 @@ private:
     bool Refresh() const;  // false when there is no usable path
     int SegmentCount() const;
     vec3 ControlPoint(int index) const;
+    void Segment(float param, float& u, vec3& p1, vec3& p2, vec3& m1, vec3& m2) const;
     vec3 LocalPoint(float param) const;
     vec3 LocalDerivative(float param) const;
     float WrapNormalised(float normalised) const;
