@@ -160,11 +160,11 @@ void CameraBrain::Drive(float dt, VirtualCamera* best, const ImpulseSignal& shak
 // CameraBrainSystem
 
 namespace {
-// Systems are never freed while the program runs: a world keeps a plain pointer to its systems
-// and has no way to hand one back when it is destroyed.
+// Systems are never freed: a world keeps a plain pointer to its systems and has no way to hand
+// one back when it is destroyed, and a world torn down during exit still reaches its system.
 std::vector<std::unique_ptr<CameraBrainSystem>>& AllSystems() {
-    static std::vector<std::unique_ptr<CameraBrainSystem>> all;
-    return all;
+    static auto* all = new std::vector<std::unique_ptr<CameraBrainSystem>>();
+    return *all;
 }
 }  // namespace
 

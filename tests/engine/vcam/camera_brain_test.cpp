@@ -147,7 +147,8 @@ TEST_F(CameraBrainTest, BlendStartedMidBlendStartsFromTheShownPose) {
     const vec3 before = Shown(brain);
     ASSERT_NEAR(before.x, 5.0f, 1e-3f);
     c.SetPriority(7);
-    // The largest step of an ease in-out blend of 1 s is 1.5 units of distance per second.
+    // An ease in-out blend over 1 s moves at most 1.5 times the distance per second.
+    const float largestAllowed = glm::length(vec3(0, 0, 10) - before) * 1.5f / 60.0f;
     float largestStep = 0;
     vec3 last = before;
     for (int i = 0; i < 60; ++i) {
@@ -155,7 +156,7 @@ TEST_F(CameraBrainTest, BlendStartedMidBlendStartsFromTheShownPose) {
         largestStep = std::max(largestStep, glm::length(Shown(brain) - last));
         last = Shown(brain);
     }
-    EXPECT_LT(largestStep, 15.0f * 1.5f / 60.0f + 1e-3f);
+    EXPECT_LT(largestStep, largestAllowed + 1e-3f);
     EXPECT_NEAR(glm::length(last - vec3(0, 0, 10)), 0.0f, 1e-4f);
     EXPECT_FALSE(brain.IsBlending());
     // Back to the first camera after the blend: from C, which keeps being evaluated.
