@@ -22,52 +22,41 @@ const bool keyModeNames = RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
                                                  {"linear", KeyMode::Linear},
                                                  {"constant", KeyMode::Constant}});
 
-bool ReadKey(ClipKey& key, const json& j, LoadContext& ctx) {
-    if (j.is_array() && (j.size() == 2 || j.size() == 4)) {
-        float v[4] = {};
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!detail::ReadFloat(v[i], j[i], ctx)) return false;
-        key = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
-    if (j.is_object()) {
-        ClipKey k;
-        for (const auto& [name, value] : j.items()) {
-            float* target = name == "time"         ? &k.time
-                            : name == "value"      ? &k.value
-                            : name == "inTangent"  ? &k.inTangent
-                            : name == "outTangent" ? &k.outTangent
-                                                   : nullptr;
-            if (!target) {
-                ctx.Error("unknown key field \"" + name + "\"");
-                return false;
-            }
-            if (!detail::ReadFloat(*target, value, ctx)) return false;
-        }
-        key = k;
-        return true;
-    }
-    ctx.Error("a key is [time, value], [time, value, inTangent, outTangent] or an object");
-    return false;
-}
-
 // A bad key drops only itself, so the rest of the track still plays.
-bool ReadKeys(std::vector<ClipKey>& keys, const json& j, LoadContext& ctx) {
+bool ReadKeys(AnimationCurve& curve, const json& j, LoadContext& ctx) {
     if (!j.is_array()) {
         ctx.Error("expected a list of keys");
         return false;
     }
-    keys.clear();
+    std::vector<Keyframe> keys;
     bool ok = true;
     const std::string field = ctx.field;
     for (size_t i = 0; i < j.size(); ++i) {
         ctx.field = field + "[" + std::to_string(i) + "]";
-        ClipKey k;
-        if (ReadKey(k, j[i], ctx)) keys.push_back(k);
+        Keyframe k;
+        if (detail::ReadField(k, j[i], ctx)) keys.push_back(k);
         else ok = false;
     }
     ctx.field = field;
+    curve.SetKeys(std::move(keys));
     return ok;
+}
+
+// Straight segments get both tangents on the segment's slope; steps get tangents that are not
+// finite, which the curve reads as "hold the first key of the segment".
+void ApplyMode(AnimationCurve& curve, KeyMode mode) {
+    if (mode == KeyMode::Smooth) return;
+    std::vector<Keyframe> keys = curve.Keys();
+    const float step = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        auto slope = [&](size_t a, size_t b) {
+            const float span = keys[b].time - keys[a].time;
+            return span > 0 ? (keys[b].value - keys[a].value) / span : 0.0f;
+        };
+        keys[i].inTangent = mode == KeyMode::Constant ? step : i > 0 ? slope(i - 1, i) : 0.0f;
+        keys[i].outTangent = mode == KeyMode::Constant ? step : i + 1 < keys.size() ? slope(i, i + 1) : 0.0f;
+    }
+    curve.SetKeys(std::move(keys));
 }
 
 bool ReadArgument(Value& out, const json& j, LoadContext& ctx) {
@@ -103,14 +92,6 @@ bool ReadLength(float& out, const json& j, LoadContext& ctx) {
     return true;
 }
 
-float Hermite(const ClipKey& a, const ClipKey& b, float t) {
-    const float span = b.time - a.time;
-    const float s = (t - a.time) / span;
-    const float s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * span * a.outTangent +
-           (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * span * b.inTangent;
-}
-
 struct PropertyTable {
     std::vector<std::unique_ptr<AnimatedProperty>> items;
 };
@@ -121,33 +102,12 @@ PropertyTable& Properties() {
 
 }  // namespace
 
-void TrackCurve::Build(std::vector<ClipKey> k, KeyMode m) {
-    keys = std::move(k);
-    mode = m;
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
-}
-
-float TrackCurve::Evaluate(float time) const {
-    if (keys.empty()) return 0;
-    if (!(time > keys.front().time)) return keys.front().value;
-    if (time >= keys.back().time) return keys.back().value;
-    // First key after `time`; the one before it starts the segment.
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const ClipKey& k) { return t < k.time; });
-    const ClipKey& b = *next;
-    const ClipKey& a = *(next - 1);
-    if (mode == KeyMode::Constant || b.time <= a.time) return a.value;
-    if (mode == KeyMode::Linear) return a.value + (b.value - a.value) * (time - a.time) / (b.time - a.time);
-    return Hermite(a, b, time);
-}
-
 void ClipTrack::Describe(TypeBuilder<ClipTrack>& type) {
     type.Field("path", &ClipTrack::path)
         .Field("property", &ClipTrack::property)
         .Field("mode", &ClipTrack::mode);
     type.Info().fields.push_back({"keys", [](void* p, const json& j, LoadContext& ctx) {
-                                      return ReadKeys(static_cast<ClipTrack*>(p)->keys, j, ctx);
+                                      return ReadKeys(static_cast<ClipTrack*>(p)->curve, j, ctx);
                                   }});
 }
 
@@ -172,15 +132,15 @@ void AnimationClip::OnLoaded() {
     for (size_t i = 0; i < tracks.size();) {
         ClipTrack& t = tracks[i];
         const char* fault = t.property.empty() ? "has no property"
-                            : t.keys.empty()   ? "has no keys"
+                            : t.curve.Empty()  ? "has no keys"
                                                : nullptr;
         if (fault) {
             Log::Error(path + ": tracks[" + std::to_string(i) + "] " + fault + "; it is ignored");
             tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        t.curve.Build(t.keys, t.mode);
-        end = std::max(end, t.curve.EndTime());
+        ApplyMode(t.curve, t.mode);
+        end = std::max(end, t.curve.Keys().back().time);
         ++i;
     }
     std::erase_if(events, [this](const ClipEvent& e) {

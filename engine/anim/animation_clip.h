@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/assets/data_asset.h"
+#include "engine/core/animation_curve.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -17,28 +18,6 @@ class TypeBuilder;
 // How a track moves from one key to the next.
 enum class KeyMode { Smooth, Linear, Constant };
 
-struct ClipKey {
-    float time = 0;
-    float value = 0;
-    float inTangent = 0;   // slope arriving at the key (value per second)
-    float outTangent = 0;  // slope leaving the key
-};
-
-// The keyed float curve of one track: cubic Hermite through the keys with their tangents, or
-// straight lines, or steps. Holds its value before the first key and after the last.
-class TrackCurve {
-public:
-    // Keys are sorted by time here; the caller need not.
-    void Build(std::vector<ClipKey> keys, KeyMode mode);
-    float Evaluate(float time) const;
-    const std::vector<ClipKey>& Keys() const { return keys; }
-    float EndTime() const { return keys.empty() ? 0.0f : keys.back().time; }
-
-private:
-    std::vector<ClipKey> keys;
-    KeyMode mode = KeyMode::Smooth;
-};
-
 // One animated float: which object (by path from the animator's object, "" for the object
 // itself) and which of its properties: "position.x", "rotation.y" (Euler degrees), "scale.z",
 // "active", or a registered component property "Type.property".
@@ -47,9 +26,11 @@ struct ClipTrack {
 
     std::string path;
     std::string property;
+    // Smooth uses the keys' tangents; Linear and Constant replace them once the clip loads.
     KeyMode mode = KeyMode::Smooth;
-    std::vector<ClipKey> keys;  // as read; `curve` is built from them once the clip has loaded
-    TrackCurve curve;
+    AnimationCurve curve;
+
+    float Evaluate(float time) const { return curve.Evaluate(time); }
 };
 
 // A call made when playback crosses `time`: `method` on every component of the animator's

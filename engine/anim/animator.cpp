@@ -489,7 +489,7 @@ void Animator::Accumulate(const Playback& p, float layerWeight) {
         for (size_t k = 0; k < b.channels.size(); ++k) {
             if (b.channels[k] < 0) continue;
             Channel& ch = channels[static_cast<size_t>(b.channels[k])];
-            ch.sum += w * b.clip->tracks[k].curve.Evaluate(t);
+            ch.sum += w * b.clip->tracks[k].Evaluate(t);
             ch.weight += w;
         }
     }
