@@ -91,6 +91,7 @@ bool Animator::Prepare() const {
                                                                   : static_cast<int32_t>(std::lround(p.defaultValue));
         }
         current = Playback{};
+        fading = false;
         if (controller && controller->defaultStateIndex >= 0)
             current = {controller->defaultStateIndex, 0, 0, true, true};
     }

@@ -136,7 +136,7 @@ private:
     mutable std::vector<ParamValue> params;
     mutable Playback current;
     Playback source;  // the state faded out of
-    bool fading = false;
+    mutable bool fading = false;
     float fadeElapsed = 0, fadeDuration = 0;
 
     const AnimatorController* boundFor = nullptr;

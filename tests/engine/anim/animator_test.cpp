@@ -435,3 +435,21 @@ TEST_F(AnimatorTest, UnknownNamesWarnOnceAndChangeNothing) {
     EXPECT_EQ(none->CurrentStateName(), "");
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
 }
+
+TEST_F(AnimatorTest, ControllerSwappedMidFadeStartsAfresh) {
+    Animator* animator = SpawnWalker();
+    ASSERT_NE(animator, nullptr);
+    animator->Play("Jump");
+    Frame(0.1f);
+    animator->SetTrigger("Hurt");
+    Frame(0.1f);
+    ASSERT_TRUE(animator->IsInTransition());  // fading out of the fourth state
+    Clip("pose", Track("position.x", "[[0, 7]]"));
+    Controller("single", R"("states": [ { "name": "Pose", "clip": "@data/anim/pose.json" } ])");
+    animator->controller = engine::AssetDatabase::Instance().Load<engine::AnimatorController>("data/anim/single_states.json");
+    Frame(0.1f);
+    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_EQ(animator->CurrentStateName(), "Pose");
+    EXPECT_NEAR(X(), 7, 1e-4f);
+    EXPECT_FALSE(animator->HasParameter("Hurt"));
+}
