@@ -46,6 +46,19 @@ bool ParseTransformProperty(std::string_view p, uint8_t& kind, uint8_t& axis) {
     return false;
 }
 
+// Numbers convert among themselves; a text only reaches a text parameter and back.
+bool ArgumentFits(ArgKind kind, const Value& v) {
+    if (std::holds_alternative<std::monostate>(v) || kind == ArgKind::None) return true;
+    const bool text = std::holds_alternative<std::string>(v);
+    switch (kind) {
+        case ArgKind::Bool:
+        case ArgKind::Int:
+        case ArgKind::Float: return !text;
+        case ArgKind::Text: return text;
+        default: return false;
+    }
+}
+
 double ClipTime(const AnimationClip& clip, double normalized) {
     const double n = clip.loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0, 1.0);
     return n * clip.length;
@@ -414,6 +427,9 @@ bool Animator::Send(const ClipEvent& event, const AnimationClip& clip) {
         const MethodInfo* method = c->Type().FindMethod(event.method);
         if (!method) continue;
         received = true;
+        if (!ArgumentFits(method->arg, event.argument) && WarnOnce(WarnKind::Argument, StringToHash(event.method)))
+            Log::Warning(Where() + clip.path + " calls " + event.method + " with an argument that does not fit its " +
+                         ArgKindName(method->arg) + " parameter");
         method->call(*c, event.argument);
         if (!self || !IsActiveAndEnabled()) return false;
     }

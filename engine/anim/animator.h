@@ -106,7 +106,7 @@ private:
         int clip = -1;
         float weight = 0;
     };
-    enum class WarnKind : uint8_t { Parameter, State, Layer, Method, Controller, Binding };
+    enum class WarnKind : uint8_t { Parameter, State, Layer, Method, Argument, Controller, Binding };
 
     bool Prepare() const;
     void Bind();

@@ -251,7 +251,7 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerCrossingWithTheirArguments) {
     Clip("tick", Track("position.x", "[[0, 0], [1, 1]]"), R"("length": 1, "loop": true)", R"([
         { "time": 0.85, "method": "Say", "arg": "pop" }, { "time": 0, "method": "Step" },
         { "time": 0.33, "method": "Count", "arg": 3 }, { "time": 0.55, "method": "Amount", "arg": 1.5 },
-        { "time": 0.6, "method": "Nobody" } ])");
+        { "time": 0.6, "method": "Nobody" }, { "time": 0.7, "method": "Count", "arg": "three" } ])");
     Controller("tick", R"("states": [ { "name": "Tick", "clip": "@data/anim/tick.json" } ])");
     Animator* animator = Spawn("tick");
     ASSERT_NE(animator, nullptr);
@@ -263,7 +263,7 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerCrossingWithTheirArguments) {
         for (AnimEar* ear : ears) ear->heard.clear();
         return heard;
     };
-    const Lines loop = {"Step", "Count 3", "Amount 1.5", "Say pop"};
+    const Lines loop = {"Step", "Count 3", "Amount 1.5", "Count 0", "Say pop"};
     Lines twice = loop;
     twice.insert(twice.end(), loop.begin(), loop.end());
 
@@ -272,6 +272,7 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerCrossingWithTheirArguments) {
     Frame(2.0f);  // one long frame crosses every event twice more
     EXPECT_EQ(take(), twice);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Nobody"), 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "does not fit"), 1);  // a text for a whole number
 
     struct Case { const char* what; std::function<void()> act; Lines heard; };
     const Case cases[] = {
@@ -291,7 +292,7 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerCrossingWithTheirArguments) {
              for (int i = 0; i < 3; ++i) Frame(0.1f);
              EXPECT_NEAR(X(), 0.9f, 1e-4f);
          },
-         {"Say pop"}},
+         {"Count 0", "Say pop"}},
         {"played exactly at an event: it fires once",
          [&] {
              animator->Play("Tick", 0, 0.55f);
