@@ -375,11 +375,12 @@ void World::Frame(float dt) {
     ResumeWaiters(untilWaiters, WaitKind::Until);
     RunInvokes();
     Dispatch(lateUpdateHooks, kLateUpdate, [](Component& c) { c.OnLateUpdate(); });
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterLateUpdate(Time::deltaTime);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->UpdateUI(Time::deltaTime);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->AfterLateUpdate(Time::deltaTime);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->UpdateUI(Time::deltaTime);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->Render();
     ProcessDestroyQueue();
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndOfFrame();
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->EndOfFrame();
+    std::erase(systems, nullptr);
 }
 
 void World::PhysicsStepOnce() {
@@ -387,18 +388,22 @@ void World::PhysicsStepOnce() {
     Time::fixedTime += options.fixedStep;
     RunPendingStarts();
     Dispatch(physicsHooks, kPhysicsStep, [](Component& c) { c.OnPhysicsStep(); });
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->PhysicsStep(options.fixedStep);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->PhysicsStep(options.fixedStep);
     ++physicsSteps;
     ResumeWaiters(stepWaiters, WaitKind::PhysicsStep);
     Time::inPhysicsStep = false;
 }
 
 void World::AddSystem(WorldSystem* system) {
-    if (std::find(systems.begin(), systems.end(), system) == systems.end())
+    if (system && std::find(systems.begin(), systems.end(), system) == systems.end())
         systems.push_back(system);
 }
 
-void World::RemoveSystem(WorldSystem* system) { std::erase(systems, system); }
+void World::RemoveSystem(WorldSystem* system) {
+    // Left as a gap until the frame ends, so a pass over the systems skips nobody.
+    for (auto& s : systems)
+        if (s == system) s = nullptr;
+}
 
 void World::BroadcastApplicationPause(bool paused) {
     std::vector<Component*> targets;
@@ -491,7 +496,7 @@ void World::TeardownComponent(Component& c) {
 void World::Teardown(SceneObject& object) {
     Ref<SceneObject> self(&object);
     MarkDestroyed(object);
-    for (auto* s : systems) s->OnObjectTeardown(object);
+    for (auto* s : systems) if (s) s->OnObjectTeardown(object);
     std::vector<Ref<Component>> all;
     object.VisitSubtree([&](SceneObject& o) {
         for (auto& c : o.components) all.emplace_back(c.get());

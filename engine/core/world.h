@@ -104,7 +104,7 @@ public:
     template <class T>
     T* GetSystem() const {
         for (auto* s : systems)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+            if (auto* t = dynamic_cast<T*>(s)) return t;  // null gaps fail the cast
         return nullptr;
     }
 
