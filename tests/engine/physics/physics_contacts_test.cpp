@@ -395,3 +395,24 @@ TEST_F(PhysicsContacts, SwitchingTriggerFlagSwapsTheKindOfPair) {
     for (int i = 0; i < 20; ++i) world->Step(Dt);
     EXPECT_LT(world->GetPose(crate).position.y, 0.0f);  // no longer held up by the ground
 }
+
+TEST_F(PhysicsContacts, SleepingBodyWakesWhenItsSupportGoes) {
+    struct Case { const char* name; std::function<void(PhysicsWorld&, ColliderId)> remove; };
+    const Case cases[] = {
+        {"disabled", [](PhysicsWorld& w, ColliderId floor) { w.SetColliderEnabled(floor, false); }},
+        {"moved", [](PhysicsWorld& w, ColliderId floor) { w.SetColliderWorldPose(floor, Pose{{0, -5, 0}, glm::identity<glm::quat>()}); }},
+        {"scaled away", [](PhysicsWorld& w, ColliderId floor) { w.SetColliderScale(floor, {0, 1, 0}); }},
+        {"destroyed", [](PhysicsWorld& w, ColliderId floor) { w.DestroyCollider(floor); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const ColliderId floor = Box({0, -0.5f, 0}, {4, 1, 4});
+        const BodyId crate = Crate({0, 0.5f, 0});
+        for (int i = 0; i < 250 && !world->IsSleeping(crate); ++i) world->Step(Dt);
+        ASSERT_TRUE(world->IsSleeping(crate));
+        c.remove(*world, floor);
+        for (int i = 0; i < 25; ++i) world->Step(Dt);
+        EXPECT_LT(world->GetPose(crate).position.y, -0.5f);
+    }
+}
