@@ -4,4 +4,6 @@
 namespace bench {
 // Heap allocations made by this process so far (global operator new is counted).
 uint64_t AllocationCount();
+// Blocks taken through Bullet's own allocator.
+uint64_t BulletAllocationCount();
 }  // namespace bench

@@ -208,7 +208,6 @@ struct TriangleOverlap : btTriangleCallback {
 struct CastState {
     btVector3 from;
     glm::vec3 origin, direction;
-    float length = 0.0f;
     float radius = 0.0f;
     uint32_t mask = 0;
     bool includeTriggers = false;
@@ -407,26 +406,47 @@ void CastCollider(const PhysicsWorld::Impl& w, CastState& cast, int index, const
     }
 }
 
-// Walks both broadphase trees, pruning nodes beyond the cast's current reach.
+// Entry distance of the cast into a node's box grown by the cast radius, if within reach.
+bool EnterNode(const CastState& cast, const btVector3& inverse, const btDbvtNode* node, float& enter) {
+    const btVector3 grow(cast.radius, cast.radius, cast.radius);
+    const btVector3 t0 = (node->volume.Mins() - grow - cast.from) * inverse;
+    const btVector3 t1 = (node->volume.Maxs() + grow - cast.from) * inverse;
+    const float near = std::max({std::min(t0.x(), t1.x()), std::min(t0.y(), t1.y()), std::min(t0.z(), t1.z()), 0.0f});
+    const float far = std::min({std::max(t0.x(), t1.x()), std::max(t0.y(), t1.y()), std::max(t0.z(), t1.z()), cast.reach});
+    enter = near;
+    return near <= far;
+}
+
+// Walks both broadphase trees nearest node first, pruning what lies beyond the nearest hit.
 void CastThroughWorld(PhysicsWorld::Impl& w, CastState& cast) {
     w.RefreshBoxes();
-    const glm::vec3 grow(cast.radius);
+    auto inverseOf = [](float d) { return std::abs(d) > 1e-12f ? 1.0f / d : (std::signbit(d) ? -1e30f : 1e30f); };
+    const btVector3 inverse(inverseOf(cast.direction.x), inverseOf(cast.direction.y), inverseOf(cast.direction.z));
+    auto& stack = w.castStack;
     for (const btDbvt& set : w.broadphase.m_sets) {
-        if (!set.m_root) continue;
-        auto& stack = w.nodeStack;
-        stack.resize(0);
-        stack.push_back(set.m_root);
-        while (stack.size() > 0) {
-            const btDbvtNode* node = stack[stack.size() - 1];
+        float enter;
+        if (!set.m_root || !EnterNode(cast, inverse, set.m_root, enter)) continue;
+        stack.clear();
+        stack.push_back({set.m_root, enter});
+        while (!stack.empty()) {
+            const auto [node, at] = stack.back();
             stack.pop_back();
-            float enter;
-            int axis;
-            if (!RayBox(cast.origin, cast.direction, ToGlm(node->volume.Mins()) - grow, ToGlm(node->volume.Maxs()) + grow,
-                        cast.reach, enter, axis))
-                continue;
+            if (at > cast.reach) continue;
             if (node->isinternal()) {
-                stack.push_back(node->childs[0]);
-                stack.push_back(node->childs[1]);
+                float e0, e1;
+                const bool hit0 = EnterNode(cast, inverse, node->childs[0], e0);
+                const bool hit1 = EnterNode(cast, inverse, node->childs[1], e1);
+                if (hit0 && hit1) {
+                    const bool firstNearer = e0 <= e1;
+                    stack.push_back(firstNearer ? PhysicsWorld::Impl::CastNode{node->childs[1], e1}
+                                                : PhysicsWorld::Impl::CastNode{node->childs[0], e0});
+                    stack.push_back(firstNearer ? PhysicsWorld::Impl::CastNode{node->childs[0], e0}
+                                                : PhysicsWorld::Impl::CastNode{node->childs[1], e1});
+                } else if (hit0) {
+                    stack.push_back({node->childs[0], e0});
+                } else if (hit1) {
+                    stack.push_back({node->childs[1], e1});
+                }
                 continue;
             }
             const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
@@ -446,7 +466,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     cast.from = ToBt(origin);
     cast.origin = origin;
     cast.direction = direction;
-    cast.length = cast.reach = maxDistance;
+    cast.reach = maxDistance;
     cast.mask = layerMask;
     cast.includeTriggers = includeTriggers;
     CastThroughWorld(*impl, cast);
@@ -462,7 +482,7 @@ void PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
     cast.from = ToBt(origin);
     cast.origin = origin;
     cast.direction = direction;
-    cast.length = cast.reach = maxDistance;
+    cast.reach = maxDistance;
     cast.mask = layerMask;
     cast.includeTriggers = includeTriggers;
     cast.all = &hits;
@@ -483,7 +503,7 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
     cast.from = ToBt(origin);
     cast.origin = origin;
     cast.direction = direction;
-    cast.length = cast.reach = maxDistance;
+    cast.reach = maxDistance;
     cast.radius = radius;
     cast.mask = layerMask;
     cast.includeTriggers = includeTriggers;

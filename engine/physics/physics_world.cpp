@@ -195,6 +195,7 @@ PhysicsWorld::Impl::Impl(const PhysicsSettings& s) : settings(s) {
     scratchSolids.reserve(16);
     staleBodies.reserve(64);
     nodeStack.reserve(128);
+    castStack.reserve(128);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -915,6 +916,8 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     BodySlot* b = impl->FindBody(id, "SetBodyEnabled");
     if (!b || b->enabled == enabled) return;
     b->enabled = enabled;
+    // Poses set while away are a jump, not a motion to push things with.
+    if (enabled && b->kinematic) b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
     impl->RefreshBody(id.index);
 }
 
@@ -1431,7 +1434,7 @@ void PhysicsWorld::Step(float dt) {
     w.world.stepSimulation(dt, 0, dt);
     w.stepMovedBodies = true;
     for (BodySlot& b : w.bodies)
-        if (b.inWorld && b.hasTriggerObjects && b.body->isActive()) w.SyncTriggers(b);
+        if (b.inWorld && b.hasTriggerObjects && !b.kinematic && b.body->isActive()) w.SyncTriggers(b);
     w.CollectEvents();
 }
 

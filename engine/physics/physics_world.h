@@ -16,7 +16,8 @@ namespace engine {
 // trigger) needs a body, dynamic or kinematic, on one side. Both need layers that collide and
 // neither may be on IgnoreContactsLayer. Disabling, destroying or scaling to zero either side,
 // or disabling or destroying its body, ends its pairs silently; when it comes back, whatever it
-// touches is a fresh enter. Stay is reported every step, sleeping bodies included.
+// touches is a fresh enter. Stay is reported every step, sleeping bodies included. Collisions
+// are the contacts the step resolved; triggers are the overlaps at the end of the step.
 //
 // Handles that are stale or unknown log a warning and are ignored; getters return defaults.
 class PhysicsWorld {
@@ -110,9 +111,11 @@ public:
     const std::vector<ContactPoint>& ContactPoints() const;
     std::span<const ContactPoint> Points(const ContactEvent& event) const;
 
-    // Queries. Masks are bitmasks over collider layers. A ray (or sphere) that starts inside
-    // (or overlapping) a collider does not hit that collider; triangle meshes are hit from their
-    // front side only, the side (v1 - v0) x (v2 - v0) points to. Distances are clamped to 10 km.
+    // Queries. Masks are bitmasks over collider layers. A ray that starts inside a collider, or a
+    // sphere that starts touching one, does not hit it; triangle meshes are hit from their front
+    // side only, the side (v1 - v0) x (v2 - v0) points to, and a sphere passes over just the
+    // triangles it starts touching. Hit points lie on the surface that was hit. Distances are
+    // clamped to 10 km.
     std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       uint32_t layerMask, bool includeTriggers) const;
     // Replaces `hits` with one hit per collider, nearest first.

@@ -117,6 +117,31 @@ public:
     }
 };
 
+// Bullet sizes some solver pools to exactly the largest island seen so far, so each new record
+// reallocates; keeping headroom makes those reallocations rare once a level is warm.
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                          int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
+        const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+        Headroom(m_tmpSolverBodyPool);
+        Headroom(m_tmpSolverContactConstraintPool);
+        Headroom(m_tmpSolverContactFrictionConstraintPool);
+        Headroom(m_tmpSolverContactRollingFrictionConstraintPool);
+        Headroom(m_orderTmpConstraintPool);
+        Headroom(m_orderFrictionConstraintPool);
+        return result;
+    }
+
+private:
+    template <typename Array>
+    static void Headroom(Array& array) {
+        if (array.capacity() < array.size() + array.size() / 2 + 16) array.reserve(array.size() * 2 + 32);
+    }
+};
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -149,7 +174,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
     physics_internal::Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    physics_internal::Solver solver;
     physics_internal::DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     physics_internal::PairFilter pairFilter{*this};
 
@@ -167,6 +192,11 @@ struct PhysicsWorld::Impl {
     std::vector<ContactPoint> points;
     std::vector<uint32_t> scratchSolids;
     btAlignedObjectArray<const btDbvtNode*> nodeStack;
+    struct CastNode {
+        const btDbvtNode* node;
+        float enter;
+    };
+    std::vector<CastNode> castStack;
     std::vector<uint32_t> staleBodies;
     bool stepMovedBodies = false;
     float dampingStep = 0.0f;
