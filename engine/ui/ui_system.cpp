@@ -1,0 +1,262 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_graphic.h"
+
+namespace engine {
+
+namespace {
+
+float Cross(vec2 a, vec2 b, vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+bool InTriangle(vec2 p, vec2 a, vec2 b, vec2 c) {
+    const float d1 = Cross(a, b, p), d2 = Cross(b, c, p), d3 = Cross(c, a, p);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+    const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
+
+bool InQuad(vec2 p, const std::array<vec2, 4>& q) {
+    if (q[0] == q[2] && q[1] == q[3]) return false;  // no area
+    return InTriangle(p, q[0], q[1], q[2]) || InTriangle(p, q[0], q[2], q[3]);
+}
+
+// Position of an object in the world's tree: scene, root, then child indices.
+void TreePath(const World& world, const SceneObject& object, std::vector<int>& path) {
+    path.clear();
+    const SceneObject* o = &object;
+    for (; o->Parent(); o = o->Parent()) {
+        const auto& siblings = o->Parent()->Children();
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i].get() == o) path.push_back(static_cast<int>(i));
+    }
+    const auto& scenes = world.Scenes();
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        const auto& roots = scenes[s]->Roots();
+        for (size_t r = 0; r < roots.size(); ++r)
+            if (roots[r].get() == o) {
+                path.push_back(static_cast<int>(r));
+                path.push_back(static_cast<int>(s));
+            }
+    }
+    std::reverse(path.begin(), path.end());
+}
+
+PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+}  // namespace
+
+UISystem::UISystem(World& world) : world(world) {
+    world.AddSystem(this);
+    std::vector<Canvas*> found;
+    world.FindAllOfType<Canvas>(found);
+    for (Canvas* c : found)
+        if (c->IsEnabled()) AddCanvas(c);
+}
+
+UISystem::~UISystem() { world.RemoveSystem(this); }
+
+UISystem* UISystem::Current() {
+    World* w = World::CurrentOrNull();
+    return w ? w->GetSystem<UISystem>() : nullptr;
+}
+
+void UISystem::SetScreenSize(vec2 pixels) {
+    if (!(pixels.x >= 1 && pixels.y >= 1) || !std::isfinite(pixels.x) || !std::isfinite(pixels.y)) {
+        Log::Warning("Ignoring a screen size of " + std::to_string(pixels.x) + " x " +
+                     std::to_string(pixels.y) + " pixels.");
+        return;
+    }
+    screenSize = pixels;
+}
+
+void UISystem::SetSafeArea(const RectF& pixels) {
+    if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y) || !std::isfinite(pixels.width) ||
+        !std::isfinite(pixels.height) || pixels.width <= 0 || pixels.height <= 0) {
+        Log::Warning("Ignoring an empty or broken safe area; the whole screen is used.");
+        safeAreaSet = false;
+        return;
+    }
+    safeArea = pixels;
+    safeAreaSet = true;
+}
+
+RectF UISystem::SafeArea() const {
+    if (!safeAreaSet) return {0, 0, screenSize.x, screenSize.y};
+    const vec2 lo = glm::clamp(safeArea.Min(), vec2(0), screenSize);
+    const vec2 hi = glm::clamp(safeArea.Max(), vec2(0), screenSize);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void UISystem::SetWorldViewProjection(const glm::mat4& viewProjection) {
+    worldViewProjection = viewProjection;
+    hasWorldCamera = true;
+}
+
+vec3 UISystem::WorldToScreenPoint(vec3 worldPoint) const {
+    return engine::WorldToScreenPoint(worldViewProjection, worldPoint, screenSize);
+}
+
+bool UISystem::RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const {
+    if (!worldRaycast) {
+        if (!reportedNoRaycast) {
+            reportedNoRaycast = true;
+            Log::Warning("The UI has no world ray caster; pointer rays hit no world object.");
+        }
+        return false;
+    }
+    return worldRaycast(ray, maxDistance, layers, includeTriggers);
+}
+
+void UISystem::AddCanvas(Canvas* canvas) {
+    std::erase_if(canvases, [](const Ref<Canvas>& r) { return !r; });
+    for (const auto& r : canvases)
+        if (r.Get() == canvas) return;
+    canvases.emplace_back(canvas);
+}
+
+void UISystem::RemoveCanvas(Canvas* canvas) {
+    std::erase_if(canvases, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
+}
+
+void UISystem::Visit(SceneObject& object, const Canvas& canvas, const RectPlacement& parent,
+                     float alpha, bool blocks, bool interactable) {
+    if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
+    RectPlacement p = parent;
+    if (&object != &canvas.sceneObject)
+        if (const auto* rt = object.GetComponent<RectTransform>()) p = RectTransform::Place(parent, *rt);
+    if (const auto* g = object.GetComponent<CanvasGroup>(); g && g->IsEnabled()) {
+        if (g->ignoreParentGroups) {
+            alpha = g->Alpha();
+            blocks = g->blocksRaycasts;
+            interactable = g->interactable;
+        } else {
+            alpha *= g->Alpha();
+            blocks = blocks && g->blocksRaycasts;
+            interactable = interactable && g->interactable;
+        }
+    }
+    if (UIGraphic* graphic = object.GetComponent<UIGraphic>(); graphic && graphic->IsEnabled()) {
+        UIDrawNode node;
+        node.graphic = graphic;
+        node.canvas = &canvas;
+        node.alpha = alpha;
+        node.blocksRaycasts = blocks;
+        node.interactable = interactable;
+        const vec2 min = p.LocalMin(), max = min + p.size;
+        const vec2 local[4] = {{min.x, min.y}, {min.x, max.y}, {max.x, max.y}, {max.x, min.y}};
+        bool visible = true;
+        for (size_t i = 0; i < 4; ++i) visible = canvas.CanvasToScreen(p.ToCanvas(local[i]), node.corners[i]) && visible;
+        if (visible) nodes.push_back(node);
+    }
+    for (size_t i = 0; i < object.Children().size(); ++i)
+        Visit(*object.Children()[i], canvas, p, alpha, blocks, interactable);
+}
+
+const std::vector<UIDrawNode>& UISystem::Layout() {
+    nodes.clear();
+    sorted.clear();
+    for (const auto& r : canvases)
+        if (Canvas* c = r.Get(); c && c->IsActiveAndEnabled() && c->IsRoot() && !c->IsDestroyed())
+            sorted.push_back(c);
+    if (sorted.size() > 1) {
+        // World canvases under screen canvases; then sorting order; then tree order.
+        static thread_local std::vector<std::vector<int>> paths;
+        if (paths.size() < sorted.size()) paths.resize(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i) TreePath(world, sorted[i]->sceneObject, paths[i]);
+        std::vector<size_t>& order = sortScratch;
+        order.resize(sorted.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const Canvas& ca = *sorted[a];
+            const Canvas& cb = *sorted[b];
+            if (ca.IsWorldSpace() != cb.IsWorldSpace()) return ca.IsWorldSpace();
+            if (ca.sortingOrder != cb.sortingOrder) return ca.sortingOrder < cb.sortingOrder;
+            return paths[a] < paths[b];
+        });
+        canvasScratch.assign(sorted.begin(), sorted.end());
+        for (size_t i = 0; i < order.size(); ++i) sorted[i] = canvasScratch[order[i]];
+    }
+    for (Canvas* c : sorted) Visit(c->sceneObject, *c, c->RootPlacement(), 1.0f, true, true);
+    return nodes;
+}
+
+UIGraphic* UISystem::TopGraphicAt(vec2 screenPoint) const {
+    for (size_t i = nodes.size(); i-- > 0;) {
+        const UIDrawNode& n = nodes[i];
+        if (!n.blocksRaycasts) continue;
+        UIGraphic* g = n.graphic.Get();
+        if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
+        if (InQuad(screenPoint, n.corners)) return g;
+    }
+    return nullptr;
+}
+
+UIGraphic* UISystem::RaycastGraphic(vec2 screenPoint) {
+    Layout();
+    return TopGraphicAt(screenPoint);
+}
+
+bool UISystem::IsPointerOverUI(vec2 screenPoint) { return RaycastGraphic(screenPoint) != nullptr; }
+
+bool UISystem::IsPointerOverUI() {
+    const InputSystem* in = InputSystem::Current();
+    return in && IsPointerOverUI(in->PointerPosition());
+}
+
+Component* UISystem::FindHandler(UIGraphic* graphic) const {
+    for (SceneObject* o = graphic ? &graphic->sceneObject : nullptr; o; o = o->Parent())
+        for (const auto& c : o->Components())
+            if (c->IsEnabled() && !c->IsDestroyed() && AsHandler(c.get())) return c.get();
+    return nullptr;
+}
+
+void UISystem::DispatchPointer() {
+    const InputSystem* in = InputSystem::Current();
+    if (!in) return;
+    const vec2 position = in->PointerPosition();
+    auto target = [&]() -> PointerHandler* {
+        Component* c = pressTarget.Get();
+        return c && c->IsActiveAndEnabled() ? AsHandler(c) : nullptr;
+    };
+    if (in->GetPointerDown()) {
+        pressing = true;
+        press = {position, position, vec2(0)};
+        pressTarget = FindHandler(TopGraphicAt(position));
+        if (PointerHandler* h = target()) h->OnPointerDown(press);
+    } else if (pressing && in->GetPointer() && position != press.position) {
+        press.delta = position - press.position;
+        press.position = position;
+        if (PointerHandler* h = target()) h->OnDrag(press);
+    }
+    if (pressing && (in->GetPointerUp() || !in->GetPointer())) {
+        pressing = false;
+        press.delta = position - press.position;
+        press.position = position;
+        if (PointerHandler* h = target()) {
+            h->OnPointerUp(press);
+            // Clicks land only where the press began.
+            if (PointerHandler* again = target(); again == h && FindHandler(TopGraphicAt(position)) == pressTarget.Get())
+                h->OnPointerClick(press);
+        }
+        pressTarget.Reset();
+    }
+}
+
+void UISystem::UpdateUI(float) {
+    Layout();
+    const InputSystem* in = InputSystem::Current();
+    if (in && (in->GetPointerDown() || in->GetPointerUp() || pressing)) {
+        DispatchPointer();
+        Layout();  // handlers may have moved things
+    }
+}
+
+}  // namespace engine
