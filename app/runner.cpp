@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <thread>
 
+#include <SDL2/SDL.h>
+
 #include "engine/app/startup.h"
+#include "engine/app/window.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
 
 namespace app {
@@ -31,7 +36,7 @@ bool ParseNumber(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
-           "[--assets DIR]";
+           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -68,6 +73,15 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(o.storePath)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assetsPath)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotPath)) return std::nullopt;
+        } else if (a == "--screenshot-frame") {
+            double n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<double>(static_cast<long>(n))) {
+                if (error.empty()) error = "--screenshot-frame needs a whole number >= 0";
+                return std::nullopt;
+            }
+            o.screenshotFrame = static_cast<long>(n);
         } else if (a == "--help" || a == "-h") {
             error = Usage();
             return std::nullopt;
@@ -98,13 +112,52 @@ int Run(const RunOptions& options) {
     }
     engine::Store::Install(std::move(store));
 
+    std::unique_ptr<engine::Window> window;
+    if (!options.headless) {
+        window = engine::Window::Create();
+        if (!window) {
+            engine::Log::Error("No window could be opened (no display?). Run with --headless to play without one.");
+            return 1;
+        }
+    }
+
     engine::ProjectSettings::Load();
     const auto& settings = engine::ProjectSettings::Current();
     engine::World world({settings.fixedStep, settings.maxStepsPerFrame});
     engine::SceneManager scenes(world);
+    engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
+                                              : engine::MakeNullRenderBackend());
+    render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));
 
     engine::RunBeforeSceneLoad();
     if (!scenes.LoadScene(0)) engine::Log::Error("The start-up scene could not be loaded.");
+
+    // Focus loss and minimising pause the application: listeners hear of it and progress is
+    // flushed, as a phone would when the game goes to the background.
+    bool paused = false;
+    auto setPaused = [&](bool value) {
+        if (paused == value) return;
+        paused = value;
+        world.BroadcastApplicationPause(value);
+        if (value) engine::Store::Flush();
+    };
+    auto onEvent = [&](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: setPaused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: setPaused(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    render.SetViewport(window->DrawableSize());
+                    break;
+                default: break;
+            }
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+            window->ToggleFullscreen();
+            render.SetViewport(window->DrawableSize());
+        }
+    };
 
     long frame = 0;
     auto last = std::chrono::steady_clock::now();
@@ -112,21 +165,23 @@ int Run(const RunOptions& options) {
         if (options.frames && frame >= *options.frames) break;
         if (options.seconds && engine::Time::Now() >= *options.seconds - 1e-9) break;
         float dt = options.headlessFrameTime;
-        if (!options.headless) {
+        if (window) {
+            if (!window->PollEvents(onEvent)) break;
             const auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
-            last = now;
             // A long stall (debugger, window drag) is taken as one slow frame.
             if (dt > 0.25f) dt = 0.25f;
             const float target = 1.0f / 60.0f;
             if (dt < target) {
                 std::this_thread::sleep_for(std::chrono::duration<float>(target - dt));
-                const auto after = std::chrono::steady_clock::now();
-                dt += std::chrono::duration<float>(after - now).count();
-                last = after;
+                dt = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();
             }
+            last = std::chrono::steady_clock::now();
         }
+        if (!options.screenshotPath.empty() && frame == options.screenshotFrame)
+            render.RequestScreenshot(options.screenshotPath);
         world.Frame(dt);
+        if (window) window->SwapBuffers();
         ++frame;
     }
     engine::Store::Flush();

@@ -11,6 +11,8 @@ struct RunOptions {
     std::optional<long> frames;      // frames to run, then quit
     std::string storePath;           // empty: the user's data folder
     std::string assetsPath;          // empty: the built-in assets folder
+    std::string screenshotPath;      // write a PNG of frame `screenshotFrame`
+    long screenshotFrame = 60;
     float headlessFrameTime = 1.0f / 60.0f;
 };
 

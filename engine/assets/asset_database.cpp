@@ -37,6 +37,13 @@ std::filesystem::path AssetDatabase::Resolve(std::string_view relative) const {
     return root / Normalize(relative);
 }
 
+bool AssetDatabase::Exists(std::string_view relative) const {
+    const std::string name = Normalize(relative);
+    if (name.starts_with("..")) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root / name, ec);
+}
+
 std::optional<json> AssetDatabase::ReadJson(std::string_view relative) const {
     const std::string name = Normalize(relative);
     // Paths are kept inside the assets folder.
@@ -103,13 +110,14 @@ DataAsset* AssetDatabase::LoadAsset(std::string_view relative, const TypeInfo* e
     return raw;
 }
 
-const Template* AssetDatabase::LoadTemplate(std::string_view nameOrPath) {
+const Template* AssetDatabase::LoadTemplate(std::string_view nameOrPath, bool reportMissing) {
     std::string path(nameOrPath);
     if (!path.empty() && path[0] == '@') path.erase(0, 1);
     if (path.find('/') == std::string::npos && !path.ends_with(".json"))
         path = "templates/" + path + ".json";
     path = Normalize(path);
     if (auto it = templates.find(path); it != templates.end()) return it->second.get();
+    if (!reportMissing && !Exists(path)) return nullptr;
     auto j = ReadJson(path);
     if (!j) return nullptr;
     const json* root = nullptr;

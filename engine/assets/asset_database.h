@@ -24,6 +24,7 @@ public:
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return root; }
     std::filesystem::path Resolve(std::string_view relative) const;
+    bool Exists(std::string_view relative) const;
 
     // Parses a JSON file; one error line (naming the file) and nullopt when it cannot.
     std::optional<nlohmann::json> ReadJson(std::string_view relative) const;
@@ -34,7 +35,8 @@ public:
     T* Load(std::string_view relative);
 
     // "Name" loads templates/Name.json; a path with a folder or ".json" is taken as given.
-    const Template* LoadTemplate(std::string_view nameOrPath);
+    // With reportMissing false an absent file logs nothing (the caller reports it).
+    const Template* LoadTemplate(std::string_view nameOrPath, bool reportMissing = true);
 
     void Clear();
 

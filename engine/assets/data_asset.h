@@ -4,6 +4,8 @@
 namespace engine {
 
 struct TypeInfo;
+template <class T>
+class TypeBuilder;
 
 // A shared, read-only piece of data loaded from a JSON file (resource kinds, sound clips,
 // upgrades...). Two loads of one path give the same object.

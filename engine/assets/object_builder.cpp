@@ -77,7 +77,7 @@ SceneObject* ObjectBuilder::BuildObject(const json& o, SceneObject* parent, Scen
         const auto& t = o["template"];
         std::string name = t.is_string() ? t.get<std::string>() : "";
         if (!name.empty() && name[0] == '@') name.erase(0, 1);
-        const Template* tmpl = name.empty() ? nullptr : AssetDatabase::Instance().LoadTemplate(name);
+        const Template* tmpl = name.empty() ? nullptr : AssetDatabase::Instance().LoadTemplate(name, false);
         if (tmpl) {
             object = BuildTemplate(world, *tmpl, parent, scene);
             fromTemplate = object != nullptr;

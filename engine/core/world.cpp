@@ -422,6 +422,7 @@ void World::MarkDestroyed(SceneObject& object) {
         for (auto& c : o.components) {
             c->destroyPending = true;
             RemoveFromHooks(*c);
+            StopRoutinesOf(*c);
         }
     });
 }
@@ -436,6 +437,7 @@ void World::Destroy(Component* component) {
     if (!component || component->destroyPending) return;
     component->destroyPending = true;
     RemoveFromHooks(*component);
+    StopRoutinesOf(*component);
     destroyComponents.emplace_back(component);
 }
 

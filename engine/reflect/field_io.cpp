@@ -1,6 +1,7 @@
 #include "engine/reflect/field_io.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/component.h"
@@ -16,8 +17,8 @@ bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
         return false;
     }
     const double v = j.get<double>();
-    if (!std::isfinite(v)) {
-        ctx.Error("number is not finite");
+    if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+        ctx.Error("number out of range");
         return false;
     }
     out = static_cast<float>(v);
@@ -207,7 +208,10 @@ DataAsset* LoadDataAsset(const json& j, const TypeInfo& type, LoadContext& ctx, 
         return nullptr;
     }
     AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
-    DataAsset* asset = db.LoadAsset(j.get<std::string>().substr(1), &type);
+    // A missing file is this file's fault (one line here); a broken one is reported by its own.
+    DataAsset* asset = db.Exists(j.get<std::string>().substr(1))
+                           ? db.LoadAsset(j.get<std::string>().substr(1), &type)
+                           : nullptr;
     if (!asset) {
         ctx.Error("missing data asset " + j.get<std::string>());
         ok = false;
@@ -226,7 +230,7 @@ const Template* LoadTemplateRef(const json& j, LoadContext& ctx, bool& ok) {
     std::string name = j.get<std::string>();
     if (name[0] == '@') name.erase(0, 1);
     AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
-    const Template* t = db.LoadTemplate(name);
+    const Template* t = db.LoadTemplate(name, false);
     if (!t) {
         ctx.Error("missing template " + j.get<std::string>());
         ok = false;

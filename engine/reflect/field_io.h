@@ -2,6 +2,7 @@
 // How each kind of designer-set field is read from a data file.
 #include <nlohmann/json.hpp>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -69,6 +70,10 @@ template <class T>
 struct IsEvent : std::false_type {};
 template <class... A>
 struct IsEvent<Event<A...>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class V, class C, class A>
+struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -163,6 +168,21 @@ bool ReadField(F& out, const json& j, LoadContext& ctx) {
         if (!ReadField(v, j, ctx)) return false;
         out = std::move(v);
         return true;
+    } else if constexpr (IsStringMap<F>::value) {
+        if (!j.is_object()) {
+            ctx.Error("expected an object of named values");
+            return false;
+        }
+        bool ok = true;
+        const std::string field = ctx.field;
+        for (const auto& [key, value] : j.items()) {
+            ctx.field = field + "." + key;
+            typename F::mapped_type v{};
+            if (ReadField(v, value, ctx)) out[key] = std::move(v);
+            else ok = false;
+        }
+        ctx.field = field;
+        return ok;
     } else if constexpr (IsVector<F>::value) {
         if (!j.is_array()) {
             ctx.Error("expected a list");

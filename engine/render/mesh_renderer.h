@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/render_frame.h"
+
+namespace engine {
+
+// Draws a mesh with a material at its object's pose.
+class MeshRenderer : public Component {
+public:
+    static void Describe(TypeBuilder<MeshRenderer>& type);
+
+    std::string mesh = "box";      // shape name or model path (see MeshLibrary)
+    vec3 size{1};                  // shape size
+    Color color;                   // multiplies the material's colour
+    Material* material = nullptr;  // shared; null = plain white
+    bool castShadows = true;
+
+    // The renderer's own material copy, made on first use; writes go to this renderer only.
+    Material& GetMaterial();
+    const Material* SharedMaterial() const { return material; }
+    Color EffectiveColor() const;
+    bool IsTransparent() const;
+    void SetColor(Color c) { color = c; }
+
+    // The mesh this renderer draws (shared data unless made editable).
+    const MeshData* Mesh();
+    // A private copy of the mesh for CPU deformers; call MarkMeshChanged after writing it.
+    MeshData& EditableMesh();
+    void MarkMeshChanged() { ++meshVersion; }
+    uint32_t MeshVersion() const { return meshVersion; }
+    bool HasOwnMesh() const { return ownMesh != nullptr; }
+
+    // Used by the render system.
+    MeshHandle gpuMesh;
+    uint32_t uploadedVersion = 0;
+    const MeshData* uploadedShared = nullptr;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::unique_ptr<Material> instance;
+    std::unique_ptr<MeshData> ownMesh;
+    const MeshData* shared = nullptr;
+    std::string sharedKey;
+    vec3 sharedSize{0};
+    uint32_t meshVersion = 1;
+};
+
+}  // namespace engine

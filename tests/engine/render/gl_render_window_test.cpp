@@ -1,0 +1,435 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/app/window.h"
+#include "engine/core/log.h"
+#include "engine/render/font.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/image_io.h"
+
+namespace engine {
+namespace {
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) previous = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (previous) setenv(name.c_str(), previous->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
+};
+
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// A private X server on a display it picks itself (-displayfd), so parallel test processes never
+// fight over a display number.
+class Xvfb {
+public:
+    bool Start(std::string& reason) {
+        const std::string program = FindOnPath("Xvfb");
+        if (program.empty()) {
+            reason = "Xvfb is not installed";
+            return false;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            reason = "no pipe";
+            return false;
+        }
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        // Xvfb writes the display number once it accepts connections.
+        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+            char buffer[16];
+            ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) {
+            reason = "Xvfb did not start";
+            Stop();
+            return false;
+        }
+        display = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    void Stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+    std::string display;
+
+private:
+    pid_t pid = -1;
+};
+
+struct Pixels {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+
+    glm::vec3 At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    // Mean colour of a square around a pixel (origin bottom-left).
+    glm::vec3 Patch(glm::ivec2 c, int r = 3) const {
+        glm::vec3 sum(0.0f);
+        int n = 0;
+        for (int y = c.y - r; y <= c.y + r; ++y)
+            for (int x = c.x - r; x <= c.x + r; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height) sum += At(x, y), ++n;
+        return n ? sum / float(n) : sum;
+    }
+    template <class Pred>
+    int Count(const UiRect& r, Pred pred) const {
+        int n = 0;
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = int(r.x); x < int(r.x + r.width); ++x)
+                if (pred(At(x, y))) ++n;
+        return n;
+    }
+};
+
+float Luma(glm::vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; }
+
+class GlRenderWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new Xvfb();
+        if (!server->Start(skipReason)) return;
+        display = new ScopedEnv("DISPLAY", server->display.c_str());
+        software = new ScopedEnv("LIBGL_ALWAYS_SOFTWARE", "1");
+        driver = new ScopedEnv("SDL_VIDEODRIVER", "x11");
+    }
+    static void TearDownTestSuite() {
+        delete driver;
+        delete software;
+        delete display;
+        server->Stop();
+        delete server;
+        driver = software = display = nullptr;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display) GTEST_SKIP() << skipReason;
+        WindowSettings settings;
+        settings.width = 960;
+        settings.height = 540;
+        window = Window::Create(settings);
+        ASSERT_NE(window, nullptr);
+        backend = MakeGlRenderBackend();
+        ASSERT_NE(backend, nullptr);
+        frame.viewport = window->DrawableSize();
+        ASSERT_EQ(frame.viewport, glm::ivec2(960, 540));
+        aspect = float(frame.viewport.x) / float(frame.viewport.y);
+    }
+
+    void TearDown() override {
+        backend.reset();
+        window.reset();
+    }
+
+    Pixels Draw() {
+        backend->Render(frame);
+        Pixels p;
+        EXPECT_TRUE(backend->ReadPixels(p.rgba, p.width, p.height));
+        window->SwapBuffers();
+        return p;
+    }
+
+    glm::ivec2 ToPixel(glm::vec3 world) const {
+        glm::vec4 clip = frame.camera.projection * frame.camera.view * glm::vec4(world, 1.0f);
+        glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return glm::ivec2((ndc * 0.5f + 0.5f) * glm::vec2(frame.viewport));
+    }
+
+    static Xvfb* server;
+    static ScopedEnv *display, *software, *driver;
+    static std::string skipReason;
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<RenderBackend> backend;
+    RenderFrame frame;
+    float aspect = 1.0f;
+};
+Xvfb* GlRenderWindowTest::server = nullptr;
+ScopedEnv* GlRenderWindowTest::display = nullptr;
+ScopedEnv* GlRenderWindowTest::software = nullptr;
+ScopedEnv* GlRenderWindowTest::driver = nullptr;
+std::string GlRenderWindowTest::skipReason;
+
+TEST_F(GlRenderWindowTest, SceneWithShadowsTransparencyParticlesAndHudLooksRight) {
+    auto font = Font::Load(VV_SOURCE_DIR "/assets/fonts/DejaVuSans-Bold.ttf");
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->CreateTexture(*backend));
+    const MeshHandle ground = backend->CreateMesh(MakePlane({240, 240}, 8));
+    const MeshHandle box = backend->CreateMesh(MakeBox({2, 2, 2}));
+    const MeshHandle sphere = backend->CreateMesh(MakeSphere(0.9f, 32, 20));
+
+    frame.camera = RenderCamera::LookingAt({0, 4.5f, -9}, {0, 0.8f, 0}, 50.0f, aspect, 0.1f, 150.0f);
+    frame.fogStart = 25.0f;
+    frame.fogEnd = 70.0f;
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.8f, -0.6f, 0.35f));
+    frame.directionalLights.push_back({sun, {1.0f, 0.96f, 0.88f}, 1.1f, true});
+    frame.pointLights.push_back({{3.5f, 0.8f, -3.5f}, {1.0f, 0.7f, 0.4f}, 0.8f, 3.5f});
+
+    const glm::vec3 boxCentre(-1.8f, 1.0f, 1.0f);
+    const glm::mat4 boxModel =
+        glm::rotate(glm::translate(glm::mat4(1.0f), boxCentre), glm::radians(30.0f), glm::vec3(0, 1, 0));
+    frame.opaque.push_back({ground, glm::mat4(1.0f), {0.52f, 0.78f, 0.42f, 1.0f}});
+    frame.opaque.push_back({box, boxModel, {0.95f, 0.62f, 0.32f, 1.0f}});
+    const glm::vec3 sphereCentre(1.9f, 1.1f, -2.2f);
+    frame.transparent.push_back(
+        {sphere, glm::translate(glm::mat4(1.0f), sphereCentre), {0.35f, 0.65f, 1.0f, 0.5f}});
+
+    // A burst of sparks above the box, brightest in the middle.
+    const glm::vec3 burst(-0.2f, 3.2f, 0.0f);
+    frame.particles.push_back({burst, 0.6f, {1.0f, 0.92f, 0.3f, 1.0f}});
+    for (int i = 0; i < 40; ++i) {
+        const float a = float(i) * 2.399963f, r = 0.25f + 0.02f * float(i);
+        frame.particles.push_back({burst + glm::vec3(std::cos(a) * r, std::sin(a) * r * 0.8f, 0.0f),
+                                   0.18f, {1.0f, 0.75f, 0.25f, 0.85f}});
+    }
+    frame.particleBatches.push_back({0, static_cast<uint32_t>(frame.particles.size())});
+
+    const UiRect label{30, 540 - 30 - 64, 420, 64};
+    frame.ui.AddQuad({label.x - 10, label.y - 6, label.width + 20, label.height + 12}, {0.05f, 0.1f, 0.2f, 0.35f});
+    TextStyle style;
+    style.size = 48.0f;
+    style.verticalAlign = TextVerticalAlign::Middle;
+    font->AppendText(frame.ui, "Vacuum <color=#ffd24a>Valley</color>", label, style);
+
+    const Pixels image = Draw();
+    const std::string png = testing::TempDir() + "/vv_render_scene.png";
+    ASSERT_TRUE(WritePng(png, image.width, image.height, image.rgba.data()));
+    std::cout << "scene written to " << png << "\n";
+    EXPECT_GT(backend->Stats().drawCalls, 4);
+    EXPECT_EQ(backend->Stats().shadowDrawCalls, 2);
+
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < image.rgba.size(); i += 4 * 7)
+        colours.insert(uint32_t(image.rgba[i] >> 3) << 10 | uint32_t(image.rgba[i + 1] >> 3) << 5 |
+                       uint32_t(image.rgba[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 60u);
+
+    // The box faces the camera sees are shaded by how squarely they face the sun.
+    float brightest = -1, darkest = 1e9f, mostLit = -2, leastLit = 2;
+    for (glm::vec3 n : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1),
+                        glm::vec3(0, 0, -1)}) {
+        const glm::vec3 normal = glm::vec3(boxModel * glm::vec4(n, 0.0f));
+        const glm::vec3 centre = boxCentre + normal;
+        if (glm::dot(normal, frame.camera.position - centre) <= 0.2f) continue;
+        const float lit = glm::dot(normal, -sun);
+        const float luma = Luma(image.Patch(ToPixel(centre)));
+        if (lit > mostLit) mostLit = lit, brightest = luma;
+        if (lit < leastLit) leastLit = lit, darkest = luma;
+    }
+    ASSERT_GT(mostLit, leastLit + 0.3f);
+    EXPECT_GT(brightest, darkest + 40.0f);
+
+    // Ground in the box's shadow is darker than open ground beside it.
+    const glm::vec3 shadowed = boxCentre + glm::vec3(0, 0.6f, 0) + sun * (1.6f / -sun.y);
+    const glm::vec3 open = glm::vec3(shadowed.x - 5.0f, 0.0f, shadowed.z);
+    EXPECT_LT(Luma(image.Patch(ToPixel(shadowed))), 0.75f * Luma(image.Patch(ToPixel(open))));
+
+    // Sparks are warm and bright where the burst is.
+    const glm::vec3 spark = image.Patch(ToPixel(burst), 2);
+    EXPECT_GT(spark.x, 220.0f);
+    EXPECT_LT(spark.z, 140.0f);
+
+    // White "Vacuum" and yellow "Valley" inside the label; neither colour just below it.
+    auto white = [](glm::vec3 c) { return c.x > 225 && c.y > 225 && c.z > 225; };
+    auto yellow = [](glm::vec3 c) { return c.x > 220 && c.y > 170 && c.z < 120; };
+    const UiRect left{label.x, label.y, 190, label.height}, right{label.x + 200, label.y, 200, label.height};
+    EXPECT_GT(image.Count(left, white), 300);
+    EXPECT_GT(image.Count(right, yellow), 300);
+    const UiRect below{label.x, label.y - 80, 300, 60};
+    EXPECT_EQ(image.Count(below, white), 0);
+    EXPECT_EQ(image.Count(below, yellow), 0);
+
+    // The sphere is blended over what lies behind it: compare with it gone and opaque.
+    const glm::ivec2 sp = ToPixel(sphereCentre);
+    const glm::vec3 blended = image.Patch(sp, 1);
+    frame.transparent[0].baseColor.w = 0.0f;
+    const glm::vec3 behind = Draw().Patch(sp, 1);
+    frame.transparent[0].baseColor.w = 1.0f;
+    const glm::vec3 solid = Draw().Patch(sp, 1);
+    EXPECT_GT(glm::length(solid - behind), 40.0f);
+    const glm::vec3 expected = 0.5f * solid + 0.5f * behind;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(blended[k], expected[k], 3.0f) << "channel " << k;
+}
+
+TEST_F(GlRenderWindowTest, TransparentItemsBlendBackToFront) {
+    const MeshHandle sphere = backend->CreateMesh(MakeSphere(1.0f));
+    frame.camera = RenderCamera::LookingAt({0, 0, -6}, {0, 0, 0}, 40.0f, aspect, 0.1f, 50.0f);
+    frame.ambientColor = glm::vec3(1.0f);
+    // Submitted front first; drawn in that order the far blue one would end up on top.
+    frame.transparent.push_back({sphere, glm::translate(glm::mat4(1.0f), {0, 0, -1.5f}), {1, 0, 0, 0.6f}});
+    frame.transparent.push_back({sphere, glm::translate(glm::mat4(1.0f), {0, 0, 1.5f}), {0, 0, 1, 0.6f}});
+    const glm::vec3 c = Draw().Patch(frame.viewport / 2, 1);
+    EXPECT_GT(c.x, c.z + 60.0f);
+}
+
+TEST_F(GlRenderWindowTest, BackFacesAreCulledSoOnlyOutsidesShow) {
+    const MeshHandle box = backend->CreateMesh(MakeBox({4, 4, 4}));
+    frame.clearColor = {0.2f, 0.4f, 0.6f, 1.0f};
+    frame.opaque.push_back({box, glm::mat4(1.0f), {1, 0, 0, 1}});
+    frame.camera = RenderCamera::LookingAt({0, 0, -8}, {0, 0, 0}, 60.0f, aspect, 0.1f, 50.0f);
+    const glm::vec3 outside = Draw().Patch(frame.viewport / 2, 1);
+    EXPECT_GT(outside.x, 100.0f);
+    EXPECT_LT(outside.z, 40.0f);
+
+    // From inside every face is a back face: nothing but the clear colour.
+    for (glm::vec3 target : {glm::vec3(0, 0, 1), glm::vec3(1, 0.3f, 0), glm::vec3(0, -1, 0.2f)}) {
+        frame.camera = RenderCamera::LookingAt({0, 0, 0}, target, 90.0f, aspect, 0.05f, 50.0f);
+        const Pixels inside = Draw();
+        const int other = inside.Count({0, 0, float(inside.width), float(inside.height)},
+                                       [](glm::vec3 c) { return glm::length(c - glm::vec3(51, 102, 153)) > 2.0f; });
+        EXPECT_EQ(other, 0);
+    }
+}
+
+TEST_F(GlRenderWindowTest, UpdatedMeshAndTexturedQuadsDrawNewContent) {
+    MeshData quad = MakePlane({20, 20}, 1);
+    const MeshHandle mesh = backend->CreateMesh(quad);
+    frame.camera = RenderCamera::LookingAt({0, 5, 0}, {0, 0, 0}, 60.0f, aspect, 0.1f, 50.0f);
+    frame.ambientColor = glm::vec3(1.0f);
+    frame.opaque.push_back({mesh});
+    for (Vertex& v : quad.vertices) v.color = {0, 1, 0, 1};
+    backend->UpdateMesh(mesh, quad);
+    glm::vec3 c = Draw().Patch(frame.viewport / 2, 1);
+    EXPECT_GT(c.y, 150.0f);
+    EXPECT_LT(c.x, 30.0f);
+
+    // A 2x1 texture, red on the left, blue on the right, drawn in the UI pass.
+    const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    const TextureHandle texture = backend->CreateTexture(2, 1, texels, false);
+    frame.ui.AddQuad({100, 100, 200, 50}, glm::vec4(1.0f), texture);
+    const Pixels p = Draw();
+    EXPECT_GT(p.At(150, 125).x, 250.0f);
+    EXPECT_GT(p.At(250, 125).z, 250.0f);
+    EXPECT_LT(p.At(250, 125).x, 5.0f);
+}
+
+TEST_F(GlRenderWindowTest, WindowSurvivesMinimiseAndFocusEventsThenQuits) {
+    // Let the server's own map and focus events arrive first so they cannot overtake ours.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(window->PollEvents({}));
+        SDL_Delay(20);
+    }
+    int seen = 0;
+    auto push = [](Uint8 kind, Uint32 windowId) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = kind;
+        e.window.windowID = windowId;
+        SDL_PushEvent(&e);
+    };
+    const Uint32 id = SDL_GetWindowID(window->Handle());
+    push(SDL_WINDOWEVENT_FOCUS_LOST, id);
+    push(SDL_WINDOWEVENT_MINIMIZED, id);
+    EXPECT_TRUE(window->PollEvents([&](const SDL_Event& e) { seen += e.type == SDL_WINDOWEVENT; }));
+    EXPECT_GE(seen, 2);
+    EXPECT_TRUE(window->IsMinimized());
+    EXPECT_FALSE(window->HasFocus());
+    push(SDL_WINDOWEVENT_RESTORED, id);
+    push(SDL_WINDOWEVENT_FOCUS_GAINED, id);
+    EXPECT_TRUE(window->PollEvents({}));
+    EXPECT_FALSE(window->IsMinimized());
+    EXPECT_TRUE(window->HasFocus());
+
+    window->SetFullscreen(true);
+    window->ToggleFullscreen();
+    window->PollEvents({});
+    frame.viewport = window->DrawableSize();
+    const Pixels p = Draw();
+    EXPECT_EQ(p.width, frame.viewport.x);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window->PollEvents({}));
+}
+
+TEST(RenderWindowWithoutDisplay, OpeningLogsOneErrorAndGivesNothing) {
+    ScopedEnv display("DISPLAY", ":9999");
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    LogCapture log;
+    EXPECT_EQ(Window::Create(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+TEST(RenderImageIo, PngRoundTripKeepsRowsBottomUp) {
+    const std::string path = testing::TempDir() + "/vv_round_trip.png";
+    // Bottom row red, top row blue.
+    const uint8_t pixels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128};
+    ASSERT_TRUE(WritePng(path, 2, 2, pixels));
+    auto image = LoadImageRgba(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 16), image->rgba);
+
+    LogCapture log;
+    EXPECT_FALSE(LoadImageRgba(testing::TempDir() + "/vv_absent.png"));
+    EXPECT_FALSE(WritePng("/nonexistent-folder/x.png", 2, 2, pixels));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+}  // namespace
+}  // namespace engine
