@@ -27,7 +27,7 @@ UISystem* Canvas::System() const { return GetWorld().GetSystem<UISystem>(); }
 
 vec2 Canvas::ScreenSize() const {
     const UISystem* ui = System();
-    return ui ? ui->ScreenSize() : UISystem::kDefaultScreenSize;
+    return ui ? ui->ScreenSize() : vec2(Camera::ScreenSize());
 }
 
 float Canvas::ScaleFactor() const {
@@ -83,11 +83,17 @@ bool Canvas::ScreenToCanvas(vec2 screenPoint, vec2& canvasPoint) const {
         canvasPoint = screenPoint;
         return true;
     }
+    // The pointer's ray, unprojected straight into the canvas's own space.
     const UISystem* ui = System();
-    const Ray ray = ScreenPointToRay(ui ? ui->WorldViewProjection() : glm::mat4(1), screenPoint, ScreenSize());
-    const glm::mat4 toLocal = glm::inverse(transform.LocalToWorld());
-    const vec3 origin = vec3(toLocal * vec4(ray.origin, 1.0f));
-    const vec3 direction = vec3(toLocal * vec4(ray.direction, 0.0f));
+    const glm::mat4 vp = ui ? ui->WorldViewProjection() : glm::mat4(1);
+    const glm::mat4 toLocal = glm::inverse(vp * transform.LocalToWorld());
+    const vec2 screen = ScreenSize();
+    const vec2 ndc = vec2(screenPoint.x / screen.x, screenPoint.y / screen.y) * 2.0f - 1.0f;
+    const vec4 nearPoint = toLocal * vec4(ndc, -1.0f, 1.0f);
+    const vec4 farPoint = toLocal * vec4(ndc, 1.0f, 1.0f);
+    if (std::abs(nearPoint.w) < 1e-12f || std::abs(farPoint.w) < 1e-12f) return false;
+    const vec3 origin = vec3(nearPoint) / nearPoint.w;
+    const vec3 direction = vec3(farPoint) / farPoint.w - origin;
     if (std::abs(direction.z) < 1e-9f) return false;
     const float t = -origin.z / direction.z;
     if (t < 0) return false;

@@ -31,7 +31,7 @@ Canvas* TopCanvasOf(const SceneObject& object) {
 // Without a canvas, rectangles lay out on a pixel canvas the size of the screen.
 RectPlacement ScreenPlacement(const World& world) {
     const UISystem* ui = world.GetSystem<UISystem>();
-    const vec2 screen = ui ? ui->ScreenSize() : UISystem::kDefaultScreenSize;
+    const vec2 screen = ui ? ui->ScreenSize() : vec2(Camera::ScreenSize());
     return {screen * 0.5f, vec2(1), screen, vec2(0.5f)};
 }
 

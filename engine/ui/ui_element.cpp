@@ -17,19 +17,14 @@ float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 }  // namespace
 
 void UIElementAnimation::Describe(TypeBuilder<UIElementAnimation>& type) {
-    RegisterEnum<UIEase>({
-        {"Linear", UIEase::Linear},
-        {"InQuad", UIEase::InQuad}, {"OutQuad", UIEase::OutQuad}, {"InOutQuad", UIEase::InOutQuad},
-        {"InCubic", UIEase::InCubic}, {"OutCubic", UIEase::OutCubic}, {"InOutCubic", UIEase::InOutCubic},
-        {"InBack", UIEase::InBack}, {"OutBack", UIEase::OutBack}, {"InOutBack", UIEase::InOutBack},
-        {"OutElastic", UIEase::OutElastic}, {"OutBounce", UIEase::OutBounce},
-    });
     type.Field("fade", &UIElementAnimation::fade)
         .Field("scale", &UIElementAnimation::scale)
         .Field("slide", &UIElementAnimation::slide)
         .Field("duration", &UIElementAnimation::duration)
         .Field("delay", &UIElementAnimation::delay)
         .Field("ease", &UIElementAnimation::ease)
+        .Field("easePower", &UIElementAnimation::easePower)
+        .Field("elasticity", &UIElementAnimation::elasticity)
         .Field("hiddenScale", &UIElementAnimation::hiddenScale)
         .Field("slideOffset", &UIElementAnimation::slideOffset);
 }
@@ -52,7 +47,7 @@ void UIElement::Describe(TypeBuilder<UIElement>& type) {
         .Method("ToggleVisibility", &UIElement::ToggleVisibility);
 }
 
-UIElement::UIElement() { hideAnimation.ease = UIEase::InQuad; }
+UIElement::UIElement() { hideAnimation.ease = EaseKind::EaseIn; }
 
 bool UIElement::IsVisible() const { return visible && sceneObject.ActiveSelf(); }
 
@@ -190,7 +185,7 @@ void UIElement::OnUpdate() {
         return;
     }
     const float t = duration > 0 ? std::max(0.0f, elapsed - delay) / duration : 1.0f;
-    const float e = Ease(running->ease, t);
+    const float e = Ease(running->ease, t, {running->easePower, running->elasticity});
     Pose p;
     p.alpha = from.alpha + (to.alpha - from.alpha) * e;
     p.scale = from.scale + (to.scale - from.scale) * e;

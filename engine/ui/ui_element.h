@@ -2,7 +2,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
-#include "engine/ui/ui_easing.h"
+#include "engine/core/easing.h"
 
 namespace engine {
 
@@ -20,7 +20,9 @@ struct UIElementAnimation {
     bool slide = false;
     float duration = 0.25f;  // seconds of game time
     float delay = 0;
-    UIEase ease = UIEase::OutQuad;
+    EaseKind ease = EaseKind::EaseOut;
+    int easePower = 2;  // of EaseIn, EaseOut and EaseInOut
+    float elasticity = kDefaultElasticity;  // of the elastic kinds
     vec2 hiddenScale{0};
     vec2 slideOffset{0, -100};
 

@@ -12,6 +12,13 @@
 
 namespace engine {
 
+vec3 WorldToScreenPoint(const glm::mat4& viewProjection, vec3 worldPoint, vec2 screenSize) {
+    const vec4 clip = viewProjection * vec4(worldPoint, 1.0f);
+    if (std::abs(clip.w) < 1e-12f) return {0, 0, 0};
+    const vec2 ndc = vec2(clip.x, clip.y) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * screenSize.x, (ndc.y * 0.5f + 0.5f) * screenSize.y, clip.w};
+}
+
 namespace {
 
 float Cross(vec2 a, vec2 b, vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -77,6 +84,12 @@ void UISystem::SetScreenSize(vec2 pixels) {
     screenSize = pixels;
 }
 
+vec2 UISystem::ScreenSize() const {
+    if (screenSize.x > 0) return screenSize;
+    const glm::ivec2 s = Camera::ScreenSize();
+    return {static_cast<float>(s.x), static_cast<float>(s.y)};
+}
+
 void UISystem::SetSafeArea(const RectF& pixels) {
     if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y) || !std::isfinite(pixels.width) ||
         !std::isfinite(pixels.height) || pixels.width <= 0 || pixels.height <= 0) {
@@ -89,6 +102,7 @@ void UISystem::SetSafeArea(const RectF& pixels) {
 }
 
 RectF UISystem::SafeArea() const {
+    const vec2 screenSize = ScreenSize();
     if (!safeAreaSet) return {0, 0, screenSize.x, screenSize.y};
     const vec2 lo = glm::clamp(safeArea.Min(), vec2(0), screenSize);
     const vec2 hi = glm::clamp(safeArea.Max(), vec2(0), screenSize);
@@ -97,11 +111,17 @@ RectF UISystem::SafeArea() const {
 
 void UISystem::SetWorldViewProjection(const glm::mat4& viewProjection) {
     worldViewProjection = viewProjection;
-    hasWorldCamera = true;
+    hasWorldViewProjection = true;
+}
+
+glm::mat4 UISystem::WorldViewProjection() const {
+    if (hasWorldViewProjection) return worldViewProjection;
+    if (const Camera* main = Camera::Main()) return main->ProjectionMatrix() * main->ViewMatrix();
+    return glm::mat4(1);
 }
 
 vec3 UISystem::WorldToScreenPoint(vec3 worldPoint) const {
-    return engine::WorldToScreenPoint(worldViewProjection, worldPoint, screenSize);
+    return engine::WorldToScreenPoint(WorldViewProjection(), worldPoint, ScreenSize());
 }
 
 bool UISystem::RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const {

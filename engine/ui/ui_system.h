@@ -7,12 +7,17 @@
 #include "engine/core/world.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/screen_camera.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
 class Canvas;
+class RenderSystem;
 class UIGraphic;
+class UiDrawList;
+
+// Pixels with the origin bottom-left; z is the clip-space w, positive in front of the camera.
+vec3 WorldToScreenPoint(const glm::mat4& viewProjection, vec3 worldPoint, vec2 screenSize);
 
 // One graphic as laid out this pass, in draw order.
 struct UIDrawNode {
@@ -26,12 +31,10 @@ struct UIDrawNode {
 
 // The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI", and
 // routes the primary pointer to PointerHandler components (press, drag, release, click).
-// Headless it assumes a 1280 x 720 screen whose safe area is the whole screen; the app sets the
-// real window size (and a safe area, on phones with notches).
+// The screen is the cameras' screen (the render viewport; 1280 x 720 headless) unless set here;
+// the safe area is the whole screen unless set (phones with notches).
 class UISystem : public WorldSystem {
 public:
-    static constexpr vec2 kDefaultScreenSize{1280, 720};
-
     // Joins the world's frame until destroyed.
     explicit UISystem(World& world);
     ~UISystem() override;
@@ -42,16 +45,15 @@ public:
     static UISystem* Current();
 
     void SetScreenSize(vec2 pixels);
-    vec2 ScreenSize() const { return screenSize; }
+    vec2 ScreenSize() const;
     // Pixels, origin bottom-left; clipped to the screen. Follows the screen until set.
     void SetSafeArea(const RectF& pixels);
     RectF SafeArea() const;
 
-    // The game camera's view-projection: projects world canvases and world points, and casts
-    // pointer rays. Whoever drives the camera sets it every frame.
+    // Projects world canvases: the main camera's view-projection unless one is set here.
     void SetWorldViewProjection(const glm::mat4& viewProjection);
-    bool HasWorldCamera() const { return hasWorldCamera; }
-    const glm::mat4& WorldViewProjection() const { return worldViewProjection; }
+    void ClearWorldViewProjection() { hasWorldViewProjection = false; }
+    glm::mat4 WorldViewProjection() const;
     vec3 WorldToScreenPoint(vec3 worldPoint) const;
 
     // Answers whether a ray hits a world object on the given layers; physics provides it.
@@ -86,11 +88,11 @@ private:
     void DispatchPointer();
 
     World& world;
-    vec2 screenSize = kDefaultScreenSize;
+    vec2 screenSize{0};  // zero: follow the cameras' screen
     RectF safeArea{};
     bool safeAreaSet = false;
     glm::mat4 worldViewProjection{1};
-    bool hasWorldCamera = false;
+    bool hasWorldViewProjection = false;
     WorldRaycast worldRaycast;
     mutable bool reportedNoRaycast = false;
 
