@@ -116,10 +116,24 @@ void InputSystem::BeginFrame(float dt) {
         incoming.push_back({InputEvent::Kind::ReleaseAll, {}, pointerPosition});
         releaseAllPending = false;
     }
-    size_t i = 0;
-    for (; i < incoming.size(); ++i)
-        if (!Apply(incoming[i])) break;
-    for (; i < incoming.size(); ++i) carried.push_back(std::move(incoming[i]));
+    // An event that would undo this frame's change of its key or pointer waits for the next
+    // frame, and so does everything after it on the same control.
+    bool pointerBlocked = false, allBlocked = false;
+    blocked.clear();
+    for (auto& e : incoming) {
+        const bool isPointer = e.kind == InputEvent::Kind::PointerDown ||
+                               e.kind == InputEvent::Kind::PointerMove ||
+                               e.kind == InputEvent::Kind::PointerUp;
+        const bool isKey = e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp;
+        const bool wait = allBlocked || (isPointer && pointerBlocked) ||
+                          (isKey && std::find(blocked.begin(), blocked.end(), e.key) != blocked.end());
+        if (wait || !Apply(e)) {
+            if (e.kind == InputEvent::Kind::ReleaseAll) allBlocked = true;
+            else if (isPointer) pointerBlocked = true;
+            else if (isKey) blocked.push_back(e.key);
+            carried.push_back(std::move(e));
+        }
+    }
     incoming.clear();
 
     if (!(dt > 0.0f) || !std::isfinite(dt)) dt = 0.0f;

@@ -16,7 +16,7 @@ struct InputAxisSettings;
 // The runner calls BeginFrame(dt) once per frame, before World::Frame(dt), with the same dt:
 // state changes land at the start of the frame, so every component sees the same input for the
 // whole frame. Down and up flags hold for exactly that one frame. A release that arrives in the
-// same frame as its press waits for the next frame (with everything after it), so even the
+// same frame as its press waits for the next frame (with what follows on that control), so even the
 // shortest tap is seen pressed for one frame and released in the next.
 //
 // Constructing an InputSystem makes it the one `Input` reads; destroying it restores the
@@ -86,6 +86,7 @@ private:
 
     std::vector<InputEvent> incoming;
     std::vector<InputEvent> carried;
+    std::vector<std::string> blocked;
     std::vector<KeyState> keys;
     std::vector<AxisState> axes;
     mutable std::vector<std::string> reportedAxes;
