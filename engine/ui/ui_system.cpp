@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input_system.h"
+#include "engine/render/font.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
 
 namespace engine {
 
@@ -66,9 +72,14 @@ UISystem::UISystem(World& world) : world(world) {
     world.FindAllOfType<Canvas>(found);
     for (Canvas* c : found)
         if (c->IsEnabled()) AddCanvas(c);
+    if (RenderSystem* render = RenderSystem::Instance()) AttachRenderer(*render);
 }
 
-UISystem::~UISystem() { world.RemoveSystem(this); }
+UISystem::~UISystem() {
+    world.RemoveSystem(this);
+    if (renderer && RenderSystem::Instance() == renderer) renderer->SetUiPass({});
+    ReleaseRenderResources();
+}
 
 UISystem* UISystem::Current() {
     World* w = World::CurrentOrNull();
@@ -170,10 +181,13 @@ void UISystem::Visit(SceneObject& object, const Canvas& canvas, const RectPlacem
         node.alpha = alpha;
         node.blocksRaycasts = blocks;
         node.interactable = interactable;
+        node.pixelsPerUnit = p.scale.y;
         const vec2 min = p.LocalMin(), max = min + p.size;
         const vec2 local[4] = {{min.x, min.y}, {min.x, max.y}, {max.x, max.y}, {max.x, min.y}};
         bool visible = true;
         for (size_t i = 0; i < 4; ++i) visible = canvas.CanvasToScreen(p.ToCanvas(local[i]), node.corners[i]) && visible;
+        if (canvas.IsWorldSpace() && p.size.y > 0)
+            node.pixelsPerUnit = glm::length(node.corners[1] - node.corners[0]) / p.size.y;
         if (visible) nodes.push_back(node);
     }
     for (size_t i = 0; i < object.Children().size(); ++i)
@@ -277,6 +291,111 @@ void UISystem::UpdateUI(float) {
         DispatchPointer();
         Layout();  // handlers may have moved things
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void UISystem::AttachRenderer(RenderSystem& render) {
+    renderer = &render;
+    render.SetUiPass([this, &render](UiDrawList& list, glm::ivec2 viewport) {
+        BuildDrawList(list, viewport, &render.Backend());
+    });
+}
+
+void UISystem::ReleaseRenderResources() {
+    // The textures belong to a backend that may already be gone with its render system.
+    const bool ownerAlive = resourceOwner && RenderSystem::Instance() &&
+                            &RenderSystem::Instance()->Backend() == resourceOwner;
+    if (ownerAlive) {
+        for (const auto& [path, id] : sprites)
+            if (id) resourceOwner->DestroyTexture(TextureHandle{id});
+        for (const auto& [path, font] : fonts)
+            if (font && font->Texture()) resourceOwner->DestroyTexture(font->Texture());
+    }
+    sprites.clear();
+    fonts.clear();
+    resourceOwner = nullptr;
+}
+
+TextureHandle UISystem::SpriteTexture(const std::string& path, RenderBackend* backend) {
+    if (path.empty() || !backend) return {};
+    if (auto it = sprites.find(path); it != sprites.end()) return TextureHandle{it->second};
+    uint32_t id = 0;
+    if (auto image = LoadImageRgba(AssetDatabase::Instance().Resolve(path)))
+        id = backend->CreateTexture(image->width, image->height, image->rgba.data(), true).id;
+    if (!id) Log::Error("UI sprite " + path + " could not be loaded; it draws as plain colour.");
+    sprites.emplace(path, id);
+    return TextureHandle{id};
+}
+
+const Font* UISystem::FontFor(const std::string& path, RenderBackend* backend) {
+    const std::string& name = path.empty() ? std::string("fonts/DejaVuSans.ttf") : path;
+    if (auto it = fonts.find(name); it != fonts.end()) return it->second.get();
+    std::unique_ptr<Font> font = Font::Load(AssetDatabase::Instance().Resolve(name));
+    if (font && backend && !font->CreateTexture(*backend)) font.reset();
+    if (!font) Log::Error("UI font " + name + " could not be loaded; its labels are not drawn.");
+    return fonts.emplace(name, std::move(font)).first->second.get();
+}
+
+void UISystem::AppendImage(UiDrawList& list, const UIDrawNode& node, const UIImage& image, vec4 color,
+                           RenderBackend* backend) {
+    image.FillTriangles(fillScratch);
+    if (fillScratch.empty()) return;
+    const TextureHandle texture = SpriteTexture(image.sprite, backend);
+    UiVertex* out = list.Append(texture, static_cast<uint32_t>(fillScratch.size()));
+    const auto& c = node.corners;  // bottom-left, top-left, top-right, bottom-right
+    for (size_t i = 0; i < fillScratch.size(); ++i) {
+        const vec2 uv = fillScratch[i];
+        const vec2 bottom = glm::mix(c[0], c[3], uv.x);
+        const vec2 top = glm::mix(c[1], c[2], uv.x);
+        out[i] = {glm::mix(bottom, top, uv.y), uv, color};
+    }
+}
+
+void UISystem::AppendText(UiDrawList& list, const UIDrawNode& node, const UIText& text, vec4 color,
+                          RenderBackend* backend) {
+    if (text.text.empty()) return;
+    const Font* font = FontFor(text.font, backend);
+    if (!font) return;
+    vec2 lo = node.corners[0], hi = node.corners[0];
+    for (const vec2& v : node.corners) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    TextStyle style;
+    style.size = std::max(0.0f, text.fontSize) * node.pixelsPerUnit;
+    if (!(style.size > 0.0f) || !std::isfinite(style.size)) return;
+    style.color = color;
+    const int align = std::clamp(static_cast<int>(text.alignment), 0, 8);
+    style.align = static_cast<TextAlign>(align % 3);
+    style.verticalAlign = static_cast<TextVerticalAlign>(align / 3);
+    style.richText = text.richText;
+    style.wrap = text.wrap;
+    style.lineSpacing = std::isfinite(text.lineSpacing) ? text.lineSpacing : 1.0f;
+    font->AppendText(list, text.text, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, style);
+}
+
+void UISystem::BuildDrawList(UiDrawList& list, glm::ivec2 viewport, RenderBackend* backend) {
+    if (backend != resourceOwner) {
+        ReleaseRenderResources();
+        resourceOwner = backend;
+    }
+    const size_t first = list.vertices.size();
+    Layout();
+    for (const UIDrawNode& node : nodes) {
+        const UIGraphic* g = node.graphic.Get();
+        if (!g) continue;
+        vec4 color = g->color.ToVec4() * g->tint;
+        color.w *= node.alpha;
+        if (!(color.w > 0.0f)) continue;
+        if (const auto* image = dynamic_cast<const UIImage*>(g)) AppendImage(list, node, *image, color, backend);
+        else if (const auto* text = dynamic_cast<const UIText*>(g)) AppendText(list, node, *text, color, backend);
+    }
+    const vec2 screen = ScreenSize();
+    const vec2 scale = vec2(viewport) / screen;
+    if (viewport.x > 0 && viewport.y > 0 && scale != vec2(1))
+        for (size_t i = first; i < list.vertices.size(); ++i) list.vertices[i].position *= scale;
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -12,9 +15,14 @@
 namespace engine {
 
 class Canvas;
+class Font;
+class RenderBackend;
 class RenderSystem;
 class UIGraphic;
+class UIImage;
+class UIText;
 class UiDrawList;
+struct TextureHandle;
 
 // Pixels with the origin bottom-left; z is the clip-space w, positive in front of the camera.
 vec3 WorldToScreenPoint(const glm::mat4& viewProjection, vec3 worldPoint, vec2 screenSize);
@@ -24,18 +32,21 @@ struct UIDrawNode {
     Ref<UIGraphic> graphic;
     const Canvas* canvas = nullptr;
     std::array<vec2, 4> corners{};  // screen pixels: bottom-left, top-left, top-right, bottom-right
+    float pixelsPerUnit = 1;        // canvas units to pixels, for text sizes
     float alpha = 1;                // product of the canvas groups above
     bool blocksRaycasts = true;
     bool interactable = true;
 };
 
 // The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI", and
-// routes the primary pointer to PointerHandler components (press, drag, release, click).
+// routes the primary pointer to PointerHandler components (press, drag, release, click), and
+// turns the layout into the render system's screen-space triangles (BuildDrawList).
 // The screen is the cameras' screen (the render viewport; 1280 x 720 headless) unless set here;
 // the safe area is the whole screen unless set (phones with notches).
 class UISystem : public WorldSystem {
 public:
-    // Joins the world's frame until destroyed.
+    // Joins the world's frame until destroyed, and draws through the render system if there is
+    // one (see AttachRenderer).
     explicit UISystem(World& world);
     ~UISystem() override;
     UISystem(const UISystem&) = delete;
@@ -76,6 +87,14 @@ public:
 
     void UpdateUI(float dt) override;
 
+    // Appends every visible graphic in draw order: images as quads (or their filled part) with
+    // their sprite, labels through the font module. Sprites and fonts load on first use through
+    // `backend`; one that cannot load logs once and draws as plain colour (or not, for text).
+    // Pixels are scaled from the UI's screen size to the viewport when they differ.
+    void BuildDrawList(UiDrawList& list, glm::ivec2 viewport, RenderBackend* backend);
+    // Makes the render system call BuildDrawList each frame; replaces an earlier attachment.
+    void AttachRenderer(RenderSystem& render);
+
     // Canvases register themselves while enabled.
     void AddCanvas(Canvas* canvas);
     void RemoveCanvas(Canvas* canvas);
@@ -86,6 +105,13 @@ private:
     Component* FindHandler(UIGraphic* graphic) const;
     UIGraphic* TopGraphicAt(vec2 screenPoint) const;  // in the last layout
     void DispatchPointer();
+    void AppendImage(UiDrawList& list, const UIDrawNode& node, const UIImage& image, vec4 color,
+                     RenderBackend* backend);
+    void AppendText(UiDrawList& list, const UIDrawNode& node, const UIText& text, vec4 color,
+                    RenderBackend* backend);
+    TextureHandle SpriteTexture(const std::string& path, RenderBackend* backend);
+    const Font* FontFor(const std::string& path, RenderBackend* backend);
+    void ReleaseRenderResources();
 
     World& world;
     vec2 screenSize{0};  // zero: follow the cameras' screen
@@ -101,6 +127,12 @@ private:
     std::vector<Canvas*> canvasScratch;
     std::vector<size_t> sortScratch;
     std::vector<UIDrawNode> nodes;
+
+    RenderSystem* renderer = nullptr;
+    RenderBackend* resourceOwner = nullptr;  // where the cached textures live
+    std::unordered_map<std::string, uint32_t> sprites;  // texture ids; 0 when unloadable
+    std::unordered_map<std::string, std::unique_ptr<Font>> fonts;  // null when unloadable
+    std::vector<vec2> fillScratch;
 
     Ref<Component> pressTarget;
     PointerEventData press;
