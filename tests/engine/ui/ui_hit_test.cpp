@@ -113,3 +113,29 @@ TEST_F(UIHitTest, ButtonClicksWhenReleasedOverTheButtonItWasPressedOn) {
         EXPECT_EQ(image->tint, c.interactable && c.groupInteractable ? engine::vec4(1) : button->disabledTint);
     }
 }
+
+TEST_F(UIHitTest, WorldCanvasesProjectThroughTheMainCameraUnderScreenCanvases) {
+    World().CreateObject("Camera").AddComponent<engine::Camera>();  // at the origin, looking +Z
+    engine::SceneObject& sign = World().CreateObject("Sign");
+    sign.transform.SetPosition({0, 0, 10});
+    sign.AddComponent<engine::RectTransform>()->sizeDelta = {4, 2};
+    sign.AddComponent<engine::Canvas>()->renderMode = engine::CanvasRenderMode::WorldSpace;
+    sign.AddComponent<engine::UIImage>();
+    const engine::vec3 centre = ui.WorldToScreenPoint({0, 0, 10});
+    EXPECT_NEAR(centre.x, 640, 1e-3f);
+    EXPECT_NEAR(centre.y, 360, 1e-3f);
+    EXPECT_EQ(HitAt({640, 360}), "Sign");
+    EXPECT_EQ(HitAt({640, 600}), "");
+    vec2 local;
+    ASSERT_TRUE(sign.GetComponent<engine::RectTransform>()->ScreenPointToLocalPoint({640, 360}, local));
+    EXPECT_NEAR(local.x, 0, 1e-3f);
+    EXPECT_NEAR(local.y, 0, 1e-3f);
+    // A screen canvas over it wins; behind the camera it is neither drawn nor hit.
+    engine::Canvas& hud = MakeCanvas("Hud");
+    Image(hud.sceneObject, "Cover", {640, 360}, {50, 50});
+    EXPECT_EQ(HitAt({640, 360}), "Cover");
+    hud.sceneObject.SetActive(false);
+    sign.transform.SetPosition({0, 0, -10});
+    EXPECT_EQ(HitAt({640, 360}), "");
+    EXPECT_TRUE(ui.Layout().empty());
+}
