@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/app/application.h"
 #include "engine/app/startup.h"
 #include "engine/app/window.h"
 #include "engine/assets/asset_database.h"
@@ -17,6 +18,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/audio/audio_system.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
@@ -125,9 +128,12 @@ int Run(const RunOptions& options) {
     const auto& settings = engine::ProjectSettings::Current();
     engine::World world({settings.fixedStep, settings.maxStepsPerFrame});
     engine::SceneManager scenes(world);
+    engine::PhysicsSystem physics(world, settings);
     engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
                                               : engine::MakeNullRenderBackend());
     render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));
+    engine::AudioSystem::Install(world, options.headless);
+    engine::Application::SetHeadless(options.headless);
 
     engine::RunBeforeSceneLoad();
     if (!scenes.LoadScene(0)) engine::Log::Error("The start-up scene could not be loaded.");
@@ -184,6 +190,7 @@ int Run(const RunOptions& options) {
         if (window) window->SwapBuffers();
         ++frame;
     }
+    engine::AudioSystem::Uninstall();
     engine::Store::Flush();
     engine::Log::Info("Run ended after " + std::to_string(frame) + " frames.");
     return 0;

@@ -49,6 +49,8 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
+    Event(Event&&) = default;
+    Event& operator=(Event&&) = default;
 
     ListenerId AddListener(Fn fn) { return Add(Listener{0, {}, false, {}, std::move(fn)}); }
     // Skipped once the owner is destroyed.
@@ -68,6 +70,19 @@ public:
             if (l.key == key) return RemoveListener(l.id);
         for (const auto& l : pendingAdds)
             if (l.key == key) return RemoveListener(l.id);
+    }
+    // Moves a code listener ahead of the others (it still runs after persistent listeners).
+    template <class C>
+    void MoveToFront(C* owner, void (C::*method)(Args...)) {
+        if (raising > 0) return;
+        const MemberKey key = Key(owner, method);
+        for (size_t i = 0; i < listeners.size(); ++i)
+            if (listeners[i].key == key) {
+                Listener l = std::move(listeners[i]);
+                listeners.erase(listeners.begin() + static_cast<ptrdiff_t>(i));
+                listeners.insert(listeners.begin(), std::move(l));
+                return;
+            }
     }
     void RemoveListener(ListenerId id) {
         if (raising > 0) {

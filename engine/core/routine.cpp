@@ -15,8 +15,9 @@ namespace {
 constexpr std::size_t kBucket = 64;
 constexpr std::size_t kBuckets = 64;
 std::array<std::vector<void*>, kBuckets>& FreeFrames() {
-    static std::array<std::vector<void*>, kBuckets> lists;
-    return lists;
+    // Never destroyed: routine frames may be freed by statics torn down after this one.
+    static auto* lists = new std::array<std::vector<void*>, kBuckets>;
+    return *lists;
 }
 }  // namespace
 

@@ -172,6 +172,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localScale[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
         MarkDirty();
     }
+    world.BumpHierarchyVersion();
     world.RefreshActivation(owner);
 }
 

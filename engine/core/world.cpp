@@ -93,6 +93,7 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent, bool run
                                  Scene* scene) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
+    ++hierarchyVersion;
     if (parent) {
         ref.parent = parent;
         parent->children.push_back(std::move(object));
@@ -374,11 +375,12 @@ void World::Frame(float dt) {
     ResumeWaiters(untilWaiters, WaitKind::Until);
     RunInvokes();
     Dispatch(lateUpdateHooks, kLateUpdate, [](Component& c) { c.OnLateUpdate(); });
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterLateUpdate(Time::deltaTime);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->UpdateUI(Time::deltaTime);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->AfterLateUpdate(Time::deltaTime);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->UpdateUI(Time::deltaTime);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->Render();
     ProcessDestroyQueue();
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndOfFrame();
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->EndOfFrame();
+    std::erase(systems, nullptr);
 }
 
 void World::PhysicsStepOnce() {
@@ -386,18 +388,22 @@ void World::PhysicsStepOnce() {
     Time::fixedTime += options.fixedStep;
     RunPendingStarts();
     Dispatch(physicsHooks, kPhysicsStep, [](Component& c) { c.OnPhysicsStep(); });
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->PhysicsStep(options.fixedStep);
+    for (size_t i = 0; i < systems.size(); ++i) if (systems[i]) systems[i]->PhysicsStep(options.fixedStep);
     ++physicsSteps;
     ResumeWaiters(stepWaiters, WaitKind::PhysicsStep);
     Time::inPhysicsStep = false;
 }
 
 void World::AddSystem(WorldSystem* system) {
-    if (std::find(systems.begin(), systems.end(), system) == systems.end())
+    if (system && std::find(systems.begin(), systems.end(), system) == systems.end())
         systems.push_back(system);
 }
 
-void World::RemoveSystem(WorldSystem* system) { std::erase(systems, system); }
+void World::RemoveSystem(WorldSystem* system) {
+    // Left as a gap until the frame ends, so a pass over the systems skips nobody.
+    for (auto& s : systems)
+        if (s == system) s = nullptr;
+}
 
 void World::BroadcastApplicationPause(bool paused) {
     std::vector<Component*> targets;
@@ -490,7 +496,7 @@ void World::TeardownComponent(Component& c) {
 void World::Teardown(SceneObject& object) {
     Ref<SceneObject> self(&object);
     MarkDestroyed(object);
-    for (auto* s : systems) s->OnObjectTeardown(object);
+    for (auto* s : systems) if (s) s->OnObjectTeardown(object);
     std::vector<Ref<Component>> all;
     object.VisitSubtree([&](SceneObject& o) {
         for (auto& c : o.components) all.emplace_back(c.get());
@@ -509,6 +515,7 @@ void World::Teardown(SceneObject& object) {
         }
     if (!self) return;
     object.VisitSubtree([](SceneObject& o) { o.activeInHierarchy = false; });
+    ++hierarchyVersion;
     auto owned = Detach(object);
 }
 

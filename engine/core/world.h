@@ -65,6 +65,9 @@ public:
     // UI, render, end-of-frame destroys.
     void Frame(float dt);
     uint64_t PhysicsStepCount() const { return physicsSteps; }
+    // Changes whenever an object is created, reparented or torn down.
+    uint64_t HierarchyVersion() const { return hierarchyVersion; }
+    void BumpHierarchyVersion() { ++hierarchyVersion; }
 
     // Scenes. The active scene receives new root objects.
     Scene& CreateScene(std::string name, int buildIndex = -1);
@@ -101,7 +104,7 @@ public:
     template <class T>
     T* GetSystem() const {
         for (auto* s : systems)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+            if (auto* t = dynamic_cast<T*>(s)) return t;  // null gaps fail the cast
         return nullptr;
     }
 
@@ -224,6 +227,7 @@ private:
 
     double accumulator = 0;
     uint64_t physicsSteps = 0;
+    uint64_t hierarchyVersion = 0;
     uint64_t sequence = 0;
     bool tearingDown = false;
 };

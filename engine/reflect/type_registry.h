@@ -84,7 +84,7 @@ constexpr ArgKind MethodArgKind(R (C::*)(A...)) {
 
 // Converts a call argument to the parameter type; mismatches fall back to a default value.
 template <class P>
-P ArgumentAs(const Value& v);
+std::decay_t<P> ArgumentAs(const Value& v);
 
 // Reads one field value from JSON; specialised in engine/reflect/field_io.h.
 template <class F>

@@ -12,7 +12,7 @@ namespace engine {
 namespace detail {
 
 template <class P>
-P ArgumentAs(const Value& v) {
+std::decay_t<P> ArgumentAs(const Value& v) {
     using D = std::decay_t<P>;
     if constexpr (std::is_same_v<D, bool>) {
         if (auto* b = std::get_if<bool>(&v)) return *b;

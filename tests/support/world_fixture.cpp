@@ -36,10 +36,12 @@ WorldTest::WorldTest() {
     Journal().clear();
     world = std::make_unique<engine::World>();
     scenes = std::make_unique<engine::SceneManager>(*world);
+    physics = std::make_unique<engine::PhysicsSystem>(*world, engine::ProjectSettings::Current());
 }
 
 WorldTest::~WorldTest() {
     scenes.reset();
+    physics.reset();
     world.reset();
     engine::Store::Install(engine::SettingsStore::InMemory());
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
@@ -70,4 +72,22 @@ std::vector<engine::SceneObject*> WorldTest::LoadSceneText(const std::string& js
     return roots;
 }
 
+}  // namespace testsupport
+
+namespace testsupport {
+std::vector<engine::SceneObject*> WorldTest::SpawnText(const std::string& json,
+                                                       const std::string& file) {
+    auto doc = nlohmann::json::parse(json, nullptr, false);
+    std::vector<engine::SceneObject*> roots;
+    if (doc.is_discarded() || !doc.contains("objects")) {
+        ADD_FAILURE() << "bad JSON in test";
+        return roots;
+    }
+    engine::ObjectBuilder builder(*world, file);
+    roots = builder.BuildList(doc["objects"], nullptr, nullptr);
+    builder.Finish();
+    world->Activate(roots);
+    world->StartPending();
+    return roots;
+}
 }  // namespace testsupport

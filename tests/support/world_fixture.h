@@ -10,6 +10,7 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics_system.h"
 
 namespace testsupport {
 
@@ -34,6 +35,9 @@ protected:
     // Builds a scene from JSON text (as if loaded from `file`) and starts it.
     std::vector<engine::SceneObject*> LoadSceneText(const std::string& json,
                                                     const std::string& file = "test.json");
+    // Builds objects from JSON text into the current scene (nothing is unloaded) and starts them.
+    std::vector<engine::SceneObject*> SpawnText(const std::string& json,
+                                                const std::string& file = "spawn.json");
     engine::SceneObject* Find(const std::string& name) { return world->FindObject(name); }
 
     std::filesystem::path tempDir;
@@ -41,6 +45,7 @@ protected:
     engine::LogCapture log;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::SceneManager> scenes;
+    std::unique_ptr<engine::PhysicsSystem> physics;
 };
 
 }  // namespace testsupport

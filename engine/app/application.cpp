@@ -1,0 +1,72 @@
+#include "engine/app/application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace engine {
+
+void Application::SetTargetFrameRate(int fps) { targetFrameRate = fps; }
+
+void Application::SetSystemMemoryOverride(int megabytes) {
+    memoryOverride = megabytes > 0 ? megabytes : 0;
+}
+
+int Application::SystemMemorySize() {
+    if (memoryOverride > 0) return memoryOverride;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+bool Application::IsSafeLink(std::string_view url) {
+    auto startsWith = [&](std::string_view p) {
+        if (url.size() < p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    if (!(startsWith("https://") || startsWith("http://") || startsWith("market://"))) return false;
+    if (url.size() > 2048) return false;
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f || c == '"' || c == '\'' || c == '\\' || c == '`') return false;
+    }
+    return true;
+}
+
+bool Application::OpenURL(std::string_view url) {
+    if (!IsSafeLink(url)) {
+        Log::Warning("Refused to open the link \"" + std::string(url) +
+                     "\": only http, https and store links are opened.");
+        return false;
+    }
+    lastOpened = std::string(url);
+    if (isHeadless) {
+        Log::Info("Would open " + lastOpened);
+        return true;
+    }
+    // No shell: the opener gets the link as its only argument.
+    std::string opener = "xdg-open";
+    char* argv[] = {opener.data(), lastOpened.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        Log::Warning("No desktop opener (xdg-open) to open " + lastOpened);
+        return false;
+    }
+    // Reap it later without blocking the frame.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+}  // namespace engine

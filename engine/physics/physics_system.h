@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+struct ProjectSettings;
+
+// Mirrors rigid bodies and colliders into the physics world each fixed step: transforms in,
+// simulation, poses back out, then contact hooks to the objects involved.
+class PhysicsSystem : public WorldSystem {
+public:
+    PhysicsSystem(World& world, const ProjectSettings& settings);
+    ~PhysicsSystem() override;
+    static PhysicsSystem* Instance() { return instance; }
+
+    PhysicsWorld& Backend() { return backend; }
+    // Gravity and the layer matrix from the project settings.
+    void ApplySettings(const ProjectSettings& settings);
+    void PhysicsStep(float step) override;
+    // Brings the physics world up to date with the scene (done before every step and query).
+    void Sync();
+
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(RigidBody& b);
+    void Unregister(RigidBody& b);
+    void MarkAttachmentsDirty() { attachmentsDirty = true; }
+
+    static uint64_t UserData(const Collider& c);
+    static Collider* ColliderFromUserData(uint64_t data);
+    Collider* ColliderOf(ColliderId id) const;
+
+private:
+    void UpdateAttachments();
+    void SyncBodies();
+    void SyncColliders();
+    void WriteBack();
+    void Dispatch();
+    void DeliverTrigger(Collider& self, Collider& other, ContactEventType type);
+    void DeliverCollision(Collider& self, const Collision& collision, ContactEventType type);
+
+    static inline PhysicsSystem* instance = nullptr;
+    World& world;
+    PhysicsWorld backend;
+    std::vector<Collider*> colliders;
+    std::vector<RigidBody*> bodies;
+    std::vector<ContactPoint> flipped;
+    uint64_t seenHierarchy = ~0ull;
+    bool attachmentsDirty = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#pragma once
+// The Bullet side of PhysicsWorld, shared by its source files only. Never include this from a
+// header: game code must not see Bullet.
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics_internal {
+
+// Tags stored in btCollisionObject::userIndex2; userIndex holds the slot.
+constexpr int BodyObjectTag = 1;
+constexpr int ColliderObjectTag = 2;
+
+// Contact points further apart than this do not count as touching.
+constexpr float ContactOffset = 0.01f;
+// Scales (and sizes) below this along any axis take a collider out of the world.
+constexpr float MinScale = 1e-4f;
+constexpr float MaxQueryDistance = 10000.0f;
+
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btTransform ToBt(const Pose& pose) { return btTransform(ToBt(pose.rotation), ToBt(pose.position)); }
+inline Pose ToPose(const btTransform& t) { return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())}; }
+
+struct ColliderSlot {
+    uint32_t generation = 1;
+    bool alive = false;
+
+    // As described by the caller (shape data validated and copied).
+    ShapeType type = ShapeType::Box;
+    glm::vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    Axis axis = Axis::Y;
+    std::vector<glm::vec3> vertices;
+    std::vector<uint32_t> indices;
+    glm::vec3 center{0.0f};
+    Pose pose;
+    glm::vec3 scale{1.0f};
+    int layer = 0;
+    bool isTrigger = false;
+    bool enabled = true;
+    int body = -1;
+    uint64_t userData = 0;
+
+    // Scaled geometry, valid while `usable`.
+    bool usable = false;
+    bool isHull = false;
+    glm::vec3 halfExtents{0.0f};  // box
+    float scaledRadius = 0.0f;    // sphere, capsule
+    float halfCylinder = 0.0f;    // capsule
+    float volume = 0.0f;
+    float innerRadius = 0.0f;     // largest sphere about the centre that fits inside
+
+    // Destroyed in reverse order: the object before the shape, the shape before the mesh.
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btBvhTriangleMeshShape> meshBvh;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers on bodies
+
+    bool objectInWorld = false;
+    int shapeOwner = -1;  // body whose shape holds this collider
+    int childIndex = -1;  // index in that body's compound
+    bool inWorld = false;
+    bool wasInWorld = false;
+};
+
+struct BodySlot {
+    uint32_t generation = 1;
+    bool alive = false;
+
+    float mass = 1.0f;
+    float linearDrag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool kinematic = false;
+    bool enabled = true;
+    bool continuousCollision = true;
+    Freeze freeze = Freeze::None;
+    uint64_t userData = 0;
+    std::vector<uint32_t> colliders;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+
+    bool inWorld = false;
+    int direct = -1;  // the one solid collider used as the body's shape, or -1 for the compound
+    uint32_t solidLayers = 0;
+    uint32_t solidMask = 0;
+    bool hasTriggerObjects = false;
+    bool boxStale = false;  // moved since Bullet last refreshed its broadphase box
+    glm::vec3 stepVelocity{0.0f};
+    glm::vec3 pendingAngularAcceleration{0.0f};
+};
+
+struct PairRecord {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    bool trigger = false;
+    uint32_t firstPoint = 0;
+    uint32_t pointCount = 0;
+};
+
+// Trigger pairs never reach Bullet's narrowphase: PhysicsWorld tests their overlap itself after
+// each step, which is cheaper than penetration solving and does not depend on bodies being awake.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    const btAlignedObjectArray<btPersistentManifold*>& PredictiveManifolds() const {
+        return m_predictiveManifolds;
+    }
+};
+
+class PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsWorld::Impl& world) : world(world) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    const PhysicsWorld::Impl& world;
+};
+
+}  // namespace engine::physics_internal
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    using ColliderSlot = physics_internal::ColliderSlot;
+    using BodySlot = physics_internal::BodySlot;
+
+    explicit Impl(const PhysicsSettings& settings);
+    ~Impl();
+
+    PhysicsSettings settings;
+    btDefaultCollisionConfiguration configuration;
+    physics_internal::Dispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    physics_internal::DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    physics_internal::PairFilter pairFilter{*this};
+
+    std::vector<BodySlot> bodies;
+    std::vector<uint32_t> freeBodies;
+    std::vector<ColliderSlot> colliders;
+    std::vector<uint32_t> freeColliders;
+
+    // Pairs touching after the last step, sorted by (a, b); rebuilt each step.
+    std::vector<physics_internal::PairRecord> pairs;
+    std::vector<physics_internal::PairRecord> nextPairs;
+    std::vector<ContactPoint> gatheredPoints;
+    std::vector<const btPersistentManifold*> predictive;
+    std::vector<ContactEvent> events;
+    std::vector<ContactPoint> points;
+    std::vector<uint32_t> scratchSolids;
+    btAlignedObjectArray<const btDbvtNode*> nodeStack;
+    std::vector<uint32_t> staleBodies;
+    bool stepMovedBodies = false;
+    float dampingStep = 0.0f;
+
+    // Lookups; a failed lookup logs `what` and returns null.
+    BodySlot* FindBody(BodyId id, const char* what);
+    const BodySlot* FindBody(BodyId id, const char* what) const;
+    ColliderSlot* FindCollider(ColliderId id, const char* what);
+    const ColliderSlot* FindCollider(ColliderId id, const char* what) const;
+    BodyId BodyHandle(int index) const;
+    ColliderId ColliderHandle(uint32_t index) const;
+
+    bool IsDynamic(int body) const;
+    bool LayersTouch(int a, int b) const;
+    bool PairAllowed(uint32_t a, uint32_t b, bool& trigger) const;
+    // Collider behind one side of a contact or query hit; -1 when unknown.
+    int ColliderOf(const btCollisionObject* object, int childIndex) const;
+    bool ObjectMatches(const btCollisionObject* object, uint32_t layerMask, bool includeTriggers) const;
+    bool ColliderMatches(int collider, uint32_t layerMask, bool includeTriggers) const;
+
+    btTransform LocalTransform(const ColliderSlot& c) const;
+    btTransform ColliderWorldTransform(uint32_t collider) const;
+    // Signed distance from a world point to the collider's surface (negative inside); meshes
+    // report their unsigned distance, searching only within `searchRadius`.
+    float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
+    bool Overlaps(uint32_t a, uint32_t b) const;
+    void CollectTriggerPairs();
+    // Calls f(collider) for each collider an object stands for.
+    template <typename F>
+    void ForEachCollider(const btCollisionObject* object, F&& f) const {
+        const int slot = object->getUserIndex();
+        if (object->getUserIndex2() == physics_internal::ColliderObjectTag) {
+            f(slot);
+        } else if (object->getUserIndex2() == physics_internal::BodyObjectTag) {
+            const BodySlot& b = bodies[slot];
+            if (b.direct >= 0) f(b.direct);
+            else
+                for (int i = 0; i < b.compound->getNumChildShapes(); ++i) f(b.compound->getChildShape(i)->getUserIndex());
+        }
+    }
+    // Brings broadphase boxes up to date before a query.
+    void RefreshBoxes();
+    void MarkBoxStale(uint32_t body);
+
+    void BuildShape(uint32_t collider);
+    void ReleaseShape(ColliderSlot& c);
+    void Refresh(uint32_t collider, bool shapeChanged);
+    void RefreshBody(uint32_t body);
+    void TakeBodyOut(uint32_t body);
+    void RebuildBody(uint32_t body);
+    void PlaceObject(uint32_t collider);
+    void UpdateMassProps(BodySlot& b);
+    void UpdateCcd(BodySlot& b);
+    void UpdateDamping(BodySlot& b, float dt);
+    void UpdateGravity(BodySlot& b);
+    void SyncTriggers(BodySlot& b);
+    void PurgePairs(uint32_t collider);
+    void WakePartners(uint32_t collider);
+    void WakeInBox(const btVector3& min, const btVector3& max);
+    void Reinsert();
+
+    void PreTick(float dt);
+    void CollectEvents();
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/project_settings.h"
+#include "engine/core/layers.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
+#include "tests/support/world_fixture.h"
+
+using namespace engine;
+
+namespace {
+// Records the contact hooks its object receives.
+class ContactLog : public Component {
+public:
+    std::vector<std::string> lines;
+    void OnTriggerEnter(Collider& o) override { lines.push_back("enter " + o.sceneObject.name); }
+    void OnTriggerStay(Collider& o) override { lines.push_back("stay " + o.sceneObject.name); }
+    void OnTriggerExit(Collider& o) override { lines.push_back("exit " + o.sceneObject.name); }
+    void OnCollisionEnter(const Collision& c) override {
+        lines.push_back("hit " + c.sceneObject->name);
+    }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+VV_REGISTER_TYPE(ContactLog)
+}  // namespace
+
+class PhysicsComponentsTest : public testsupport::WorldTest {
+protected:
+    SceneObject& Box(const std::string& name, vec3 pos, vec3 size, bool trigger = false) {
+        SceneObject& o = World().CreateObject(name);
+        o.transform.SetPosition(pos);
+        auto* c = o.AddComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        c->SetEnabled(false);  // re-register with the size set
+        c->SetEnabled(true);
+        return o;
+    }
+    SceneObject& Ball(const std::string& name, vec3 pos, bool kinematic = false) {
+        SceneObject& o = World().CreateObject(name);
+        o.transform.SetPosition(pos);
+        o.AddComponent<SphereCollider>()->SetRadius(0.25f);
+        auto* rb = o.AddComponent<RigidBody>();
+        rb->SetKinematic(kinematic);
+        return o;
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) World().Frame(0.02f);
+    }
+};
+
+TEST_F(PhysicsComponentsTest, TriggerEntersOnceStaysEveryStepAndExitsOnSeparation) {
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* log = zone.AddComponent<ContactLog>();
+    SceneObject& ball = Ball("Ball", {0, 5, 0}, true);
+    Steps(2);
+    EXPECT_TRUE(log->lines.empty());
+    ball.transform.SetPosition({0, 0, 0});
+    Steps(5);
+    EXPECT_EQ(log->Count("enter Ball"), 1);
+    EXPECT_EQ(log->Count("stay Ball"), 4);
+    // Resting inside, the stay goes on every step.
+    Steps(50);
+    EXPECT_EQ(log->Count("stay Ball"), 54);
+    ball.transform.SetPosition({0, 5, 0});
+    Steps(2);
+    EXPECT_EQ(log->Count("exit Ball"), 1);
+    EXPECT_EQ(log->Count("enter Ball"), 1);
+}
+
+TEST_F(PhysicsComponentsTest, DisablingAndReenablingInsideGivesNoExitAndAFreshEnter) {
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* log = zone.AddComponent<ContactLog>();
+    SceneObject& ball = Ball("Ball", {0, 0, 0}, true);
+    Steps(2);
+    ASSERT_EQ(log->Count("enter Ball"), 1);
+    ball.GetComponent<SphereCollider>()->SetEnabled(false);
+    Steps(3);
+    ball.GetComponent<SphereCollider>()->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(log->Count("exit"), 0);
+    EXPECT_EQ(log->Count("enter Ball"), 2);
+    // Deactivating the object works the same way.
+    ball.SetActive(false);
+    Steps(2);
+    ball.SetActive(true);
+    Steps(1);
+    EXPECT_EQ(log->Count("exit"), 0);
+    EXPECT_EQ(log->Count("enter Ball"), 3);
+}
+
+TEST_F(PhysicsComponentsTest, LayerMatrixFiltersTriggersAndLayer16TouchesNothing) {
+    WriteAsset("project.json", R"({ "layers": ["Default", "", "", "", "", "", "", "", "A", "B"],
+        "ignoreCollisions": [["A", "B"]] })");
+    ProjectSettings::Load();
+    physics->ApplySettings(ProjectSettings::Current());
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.SetLayer(8);
+    auto* log = zone.AddComponent<ContactLog>();
+    SceneObject& b = Ball("OnB", {0, 0, 0}, true);
+    b.SetLayer(9);
+    SceneObject& ghost = Ball("Ghost", {0.2f, 0, 0}, true);
+    ghost.SetLayer(16);
+    SceneObject& ok = Ball("OnDefault", {-0.2f, 0, 0}, true);
+    Steps(2);
+    EXPECT_EQ(log->Count("enter OnB"), 0);
+    EXPECT_EQ(log->Count("enter Ghost"), 0);
+    EXPECT_EQ(log->Count("enter OnDefault"), 1);
+    // A dynamic body on layer 16 falls through the floor.
+    Box("Floor", {0, -3, 0}, {10, 1, 10});
+    SceneObject& faller = Ball("Faller", {3, -1, 0});
+    faller.SetLayer(16);
+    Steps(60);
+    EXPECT_LT(faller.transform.Position().y, -5.0f);
+    (void)ok;
+}
+
+TEST_F(PhysicsComponentsTest, DynamicBodyOnAMovingKinematicPlatformIsCarried) {
+    SceneObject& platform = Box("Platform", {0, 0, 0}, {4, 0.5f, 4});
+    platform.AddComponent<RigidBody>()->SetKinematic(true);
+    SceneObject& crate = Ball("Crate", {0, 0.6f, 0});
+    crate.transform.SetParent(&platform.transform, true);
+    Steps(25);  // settle on the platform
+    const float restY = crate.transform.Position().y;
+    EXPECT_NEAR(restY, 0.5f, 0.05f);
+    for (int i = 0; i < 50; ++i) {
+        platform.transform.SetPosition({0.04f * static_cast<float>(i + 1), 0, 0});
+        World().Frame(0.02f);
+    }
+    EXPECT_NEAR(crate.transform.Position().x, 2.0f, 0.15f);
+    EXPECT_NEAR(crate.transform.Position().y, restY, 0.05f);
+}
+
+TEST_F(PhysicsComponentsTest, TransformWrittenByCodeTeleportsTheBodyAndWriteBackFollowsIt) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& ball = Ball("Ball", {0, 3, 0});
+    auto* log = ball.AddComponent<ContactLog>();
+    Steps(60);
+    EXPECT_NEAR(ball.transform.Position().y, 0.25f, 0.03f);
+    EXPECT_EQ(log->Count("hit Floor"), 1);
+    ball.transform.SetPosition({5, 2, 0});
+    Steps(1);
+    EXPECT_NEAR(ball.transform.Position().x, 5.0f, 1e-3f);
+    EXPECT_LT(ball.transform.Position().y, 2.0f);
+}
+
+TEST_F(PhysicsComponentsTest, HoverSpringSettlesWhereTheProbeSays) {
+    // A body held up by a spring on a downward sphere cast, like the player's controller.
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& body = World().CreateObject("Hover");
+    body.transform.SetPosition({0, 2, 0});
+    body.AddComponent<SphereCollider>()->SetRadius(0.2f);
+    auto* rb = body.AddComponent<RigidBody>();
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    body.SetLayer(1);
+    const float rideDistance = 0.78f, strength = 300, damping = 30;
+    LayerMask ground{1u};
+    float distance = 0;
+    for (int i = 0; i < 300; ++i) {
+        RaycastHitInfo hit;
+        if (Physics::SphereCast(body.transform.Position(), 0.3f, {0, -1, 0}, hit, 2.0f, ground)) {
+            distance = hit.distance;
+            const float spring = (rideDistance - hit.distance) * strength - rb->Velocity().y * damping +
+                                 9.81f;  // carries its own weight
+            rb->AddForce({0, spring, 0}, ForceMode::Acceleration);
+        }
+        World().Frame(0.02f);
+    }
+    EXPECT_NEAR(distance, 0.78f, 0.02f);
+    // The cast starts at the body's centre: centre height = distance + probe radius.
+    EXPECT_NEAR(body.transform.Position().y, 0.78f + 0.3f, 0.03f);
+}
+
+TEST_F(PhysicsComponentsTest, QueriesSeeCollidersByLayerAndSkipTriggersUnlessAsked) {
+    Box("Wall", {0, 0, 5}, {4, 4, 0.5f});
+    Box("Mist", {0, 0, 2}, {4, 4, 0.5f}, true);
+    RaycastHitInfo hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20));
+    EXPECT_EQ(hit.collider->sceneObject.name, "Wall");
+    EXPECT_NEAR(hit.distance, 4.75f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20, LayerMask::Everything(), true));
+    EXPECT_EQ(hit.collider->sceneObject.name, "Mist");
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 20, LayerMask{1u << 3}));
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 2}, 0.5f, found, LayerMask::Everything(), true), 1);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 2}, 0.5f, found), 0);
+}
