@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <SDL2/SDL_events.h>
+
+#include "engine/input/input_source.h"
+
+namespace engine {
+
+// Reads the SDL window's events: the left mouse button, the first finger on a touch screen
+// (touches are read directly; the mouse events SDL makes up from them are ignored) and the
+// keyboard. The app passes every SDL_Event to HandleEvent. Positions are converted to drawable
+// pixels with the origin at the bottom-left. Losing focus lets go of everything, so no key
+// stays stuck down.
+class SdlInputSource : public InputSource {
+public:
+    // Window size in SDL's window coordinates and the drawable size in pixels (they differ on
+    // high-density displays).
+    void SetWindowSize(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight);
+    void HandleEvent(const SDL_Event& event);
+    void TakeEvents(std::vector<InputEvent>& out) override;
+
+    // SDL's key name, lower-cased: "left", "a", "space", "escape", "f11".
+    static std::string KeyName(SDL_Keycode key);
+
+private:
+    vec2 FromWindow(float x, float y) const;
+    vec2 FromTouch(float x, float y) const;
+    void Push(InputEvent::Kind kind, vec2 position, std::string key = {});
+
+    std::vector<InputEvent> queued;
+    vec2 windowSize{1280, 720};
+    vec2 pixelSize{1280, 720};
+    vec2 lastPosition{0};
+    int64_t finger = -1;  // the touch that drives the pointer
+    bool fingerActive = false;
+    bool mouseHeld = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/ui/ui_button.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/ui/canvas_group.h"
+
+namespace engine {
+
+void UIButton::Describe(TypeBuilder<UIButton>& type) {
+    type.Field("interactable", &UIButton::interactable)
+        .Field("targetGraphic", &UIButton::targetGraphic)
+        .Field("pressedTint", &UIButton::pressedTint)
+        .Field("disabledTint", &UIButton::disabledTint)
+        .Event("OnClick", &UIButton::OnClick)
+        .Method("SetInteractable", &UIButton::SetInteractable);
+}
+
+bool UIButton::IsInteractable() const {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    for (const SceneObject* o = &sceneObject; o; o = o->Parent()) {
+        const CanvasGroup* g = o->GetComponent<CanvasGroup>();
+        if (!g || !g->IsEnabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+void UIButton::SetInteractable(bool value) {
+    interactable = value;
+    if (!value) pressed = false;
+    ApplyTint();
+}
+
+UIGraphic* UIButton::Graphic() const {
+    if (UIGraphic* g = targetGraphic.Get()) return g;
+    return sceneObject.GetComponent<UIGraphic>();
+}
+
+void UIButton::ApplyTint() {
+    UIGraphic* g = Graphic();
+    if (!g) return;
+    g->tint = !IsInteractable() ? disabledTint : pressed ? pressedTint : vec4(1);
+}
+
+void UIButton::OnPointerDown(const PointerEventData&) {
+    if (!IsInteractable()) return;
+    pressed = true;
+    ApplyTint();
+}
+
+void UIButton::OnPointerUp(const PointerEventData&) {
+    pressed = false;
+    ApplyTint();
+}
+
+void UIButton::OnPointerClick(const PointerEventData&) {
+    if (IsInteractable()) OnClick.Invoke();
+}
+
+void UIButton::OnEnable() { ApplyTint(); }
+
+void UIButton::OnDisable() {
+    pressed = false;
+    if (UIGraphic* g = Graphic()) g->tint = vec4(1);
+}
+
+// Canvas groups above may change at any time; the tint follows them.
+void UIButton::OnLateUpdate() { ApplyTint(); }
+
+VV_REGISTER_TYPE(UIButton)
+
+}  // namespace engine

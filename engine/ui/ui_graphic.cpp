@@ -1,0 +1,14 @@
+#include "engine/ui/ui_graphic.h"
+
+#include "engine/reflect/type_registry.h"
+
+namespace engine {
+
+void UIGraphic::Describe(TypeBuilder<UIGraphic>& type) {
+    type.Field("color", &UIGraphic::color)
+        .Field("raycastTarget", &UIGraphic::raycastTarget);
+}
+
+VV_REGISTER_TYPE(UIGraphic)
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/pointer_handler.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+
+class Canvas;
+class Font;
+class RenderBackend;
+class RenderSystem;
+class UIGraphic;
+class UIImage;
+class UIText;
+class UiDrawList;
+struct TextureHandle;
+
+// Pixels with the origin bottom-left; z is the clip-space w, positive in front of the camera.
+vec3 WorldToScreenPoint(const glm::mat4& viewProjection, vec3 worldPoint, vec2 screenSize);
+
+// One graphic as laid out this pass, in draw order.
+struct UIDrawNode {
+    Ref<UIGraphic> graphic;
+    const Canvas* canvas = nullptr;
+    std::array<vec2, 4> corners{};  // screen pixels: bottom-left, top-left, top-right, bottom-right
+    float pixelsPerUnit = 1;        // canvas units to pixels, for text sizes
+    float alpha = 1;                // product of the canvas groups above
+    bool blocksRaycasts = true;
+    bool interactable = true;
+};
+
+// The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI", and
+// routes the primary pointer to PointerHandler components (press, drag, release, click), and
+// turns the layout into the render system's screen-space triangles (BuildDrawList).
+// The screen is the cameras' screen (the render viewport; 1280 x 720 headless) unless set here;
+// the safe area is the whole screen unless set (phones with notches).
+class UISystem : public WorldSystem {
+public:
+    // Joins the world's frame until destroyed, and draws through the render system if there is
+    // one (see AttachRenderer).
+    explicit UISystem(World& world);
+    ~UISystem() override;
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
+
+    // The UI system of the current world, or null.
+    static UISystem* Current();
+
+    void SetScreenSize(vec2 pixels);
+    vec2 ScreenSize() const;
+    // Pixels, origin bottom-left; clipped to the screen. Follows the screen until set.
+    void SetSafeArea(const RectF& pixels);
+    RectF SafeArea() const;
+
+    // Projects world canvases: the main camera's view-projection unless one is set here.
+    void SetWorldViewProjection(const glm::mat4& viewProjection);
+    void ClearWorldViewProjection() { hasWorldViewProjection = false; }
+    glm::mat4 WorldViewProjection() const;
+    vec3 WorldToScreenPoint(vec3 worldPoint) const;
+
+    // Answers whether a ray hits a world object on the given layers; physics provides it.
+    using WorldRaycast =
+        std::function<bool(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers)>;
+    void SetWorldRaycast(WorldRaycast raycast) { worldRaycast = std::move(raycast); }
+    // False without a ray caster (reported once).
+    bool RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const;
+
+    // Hit tests run against the UI as it stands now, topmost graphic first; only enabled raycast
+    // targets outside non-blocking canvas groups count.
+    bool IsPointerOverUI(vec2 screenPoint);
+    bool IsPointerOverUI();  // at the primary pointer
+    UIGraphic* RaycastGraphic(vec2 screenPoint);
+
+    // Lays out every canvas now; the graphics come back in draw order.
+    const std::vector<UIDrawNode>& Layout();
+    // The result of the last layout.
+    const std::vector<UIDrawNode>& DrawNodes() const { return nodes; }
+
+    void UpdateUI(float dt) override;
+
+    // Appends every visible graphic in draw order: images as quads (or their filled part) with
+    // their sprite, labels through the font module. Sprites and fonts load on first use through
+    // `backend`; one that cannot load logs once and draws as plain colour (or not, for text).
+    // Pixels are scaled from the UI's screen size to the viewport when they differ.
+    void BuildDrawList(UiDrawList& list, glm::ivec2 viewport, RenderBackend* backend);
+    // Makes the render system call BuildDrawList each frame; replaces an earlier attachment.
+    void AttachRenderer(RenderSystem& render);
+
+    // Canvases register themselves while enabled.
+    void AddCanvas(Canvas* canvas);
+    void RemoveCanvas(Canvas* canvas);
+
+private:
+    void Visit(SceneObject& object, const Canvas& canvas, const RectPlacement& placement,
+               float alpha, bool blocks, bool interactable);
+    Component* FindHandler(UIGraphic* graphic) const;
+    UIGraphic* TopGraphicAt(vec2 screenPoint) const;  // in the last layout
+    void DispatchPointer();
+    void AppendImage(UiDrawList& list, const UIDrawNode& node, const UIImage& image, vec4 color,
+                     RenderBackend* backend);
+    void AppendText(UiDrawList& list, const UIDrawNode& node, const UIText& text, vec4 color,
+                    RenderBackend* backend);
+    TextureHandle SpriteTexture(const std::string& path, RenderBackend* backend);
+    const Font* FontFor(const std::string& path, RenderBackend* backend);
+    void ReleaseRenderResources();
+
+    World& world;
+    vec2 screenSize{0};  // zero: follow the cameras' screen
+    RectF safeArea{};
+    bool safeAreaSet = false;
+    glm::mat4 worldViewProjection{1};
+    bool hasWorldViewProjection = false;
+    WorldRaycast worldRaycast;
+    mutable bool reportedNoRaycast = false;
+
+    std::vector<Ref<Canvas>> canvases;
+    std::vector<Canvas*> sorted;
+    std::vector<Canvas*> canvasScratch;
+    std::vector<size_t> sortScratch;
+    std::vector<UIDrawNode> nodes;
+
+    RenderSystem* renderer = nullptr;
+    RenderBackend* resourceOwner = nullptr;  // where the cached textures live
+    std::unordered_map<std::string, uint32_t> sprites;  // texture ids; 0 when unloadable
+    std::unordered_map<std::string, std::unique_ptr<Font>> fonts;  // null when unloadable
+    std::vector<vec2> fillScratch;
+
+    Ref<Component> pressTarget;
+    PointerEventData press;
+    bool pressing = false;
+};
+
+}  // namespace engine
