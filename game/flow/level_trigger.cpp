@@ -1,0 +1,39 @@
+#include "game/flow/level_trigger.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/reflect/type_registry.h"
+#include "engine/store/settings_store.h"
+#include "game/common/save_keys.h"
+#include "game/flow/level_manager.h"
+#include "game/player/input_manager.h"
+
+namespace game {
+
+void LevelTrigger::Describe(engine::TypeBuilder<LevelTrigger>& type) {
+    type.Method("LevelCompleted", &LevelTrigger::LevelCompleted)
+        .Method("WipeLevelSavedData", &LevelTrigger::WipeLevelSavedData);
+}
+
+void LevelTrigger::OnCreate() { levelManager = LevelManager::Instance; }
+
+void LevelTrigger::LevelCompleted() {
+    // The end-of-level volume may be touched again before the next level replaces this one.
+    if (completed) return;
+    completed = true;
+    if (InputManager* input = InputManager::Instance.Get()) input->SetInput(false);
+    WipeLevelSavedData();
+    if (LevelManager* manager = levelManager.Get()) manager->OnLevelEnd.Invoke();
+    else engine::Log::Error("LevelTrigger on " + sceneObject.Path() + " found no LevelManager.");
+}
+
+void LevelTrigger::WipeLevelSavedData() {
+    engine::Log::Error("[QuestsManager] is null!, make sure there is one in scene!");
+    engine::Log::Error("[ResourceConsumersManager] is null, make sure there is one in scene!");
+    engine::Store::DeleteKey(SaveKeys::CheckpointIndex);
+    engine::Store::DeleteKey(SaveKeys::LevelChestTaken);
+}
+
+VV_REGISTER_TYPE(LevelTrigger)
+
+}  // namespace game
