@@ -19,10 +19,13 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/audio/audio_system.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input_source.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 
@@ -132,6 +135,15 @@ int Run(const RunOptions& options) {
     engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
                                               : engine::MakeNullRenderBackend());
     render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));
+    engine::UISystem ui(world);
+    engine::InputSystem input;
+    std::unique_ptr<engine::SdlInputSource> sdlInput;
+    if (window) {
+        sdlInput = std::make_unique<engine::SdlInputSource>();
+        const glm::ivec2 w = window->Size(), px = window->DrawableSize();
+        sdlInput->SetWindowSize(w.x, w.y, px.x, px.y);
+        input.SetSource(sdlInput.get());
+    }
     engine::AudioSystem::Install(world, options.headless);
     engine::Application::SetHeadless(options.headless);
 
@@ -145,7 +157,10 @@ int Run(const RunOptions& options) {
         if (paused == value) return;
         paused = value;
         world.BroadcastApplicationPause(value);
-        if (value) engine::Store::Flush();
+        if (value) {
+            input.ReleaseAll();
+            engine::Store::Flush();
+        }
     };
     auto onEvent = [&](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT) {
@@ -154,15 +169,19 @@ int Run(const RunOptions& options) {
                 case SDL_WINDOWEVENT_MINIMIZED: setPaused(true); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED: setPaused(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     render.SetViewport(window->DrawableSize());
+                    const glm::ivec2 w = window->Size(), px = window->DrawableSize();
+                    if (sdlInput) sdlInput->SetWindowSize(w.x, w.y, px.x, px.y);
                     break;
+                }
                 default: break;
             }
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
             window->ToggleFullscreen();
             render.SetViewport(window->DrawableSize());
         }
+        if (sdlInput) sdlInput->HandleEvent(e);
     };
 
     long frame = 0;
@@ -184,6 +203,7 @@ int Run(const RunOptions& options) {
             }
             last = std::chrono::steady_clock::now();
         }
+        input.BeginFrame(dt);
         if (!options.screenshotPath.empty() && frame == options.screenshotFrame)
             render.RequestScreenshot(options.screenshotPath);
         world.Frame(dt);

@@ -1,5 +1,7 @@
 #include "game/audio/music_manager.h"
 
+#include "game/flow/level_manager.h"
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -36,9 +38,15 @@ void MusicManager::OnStart() {
         musicDefaultVolume = source->volume;
     isOn = engine::Store::GetInt(SaveKeys::MusicState, 1) == 1;
     listening = true;
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        levels->OnLevelStart.AddListener(this, &MusicManager::OnLevelStart);
 }
 
-void MusicManager::OnDisable() { listening = false; }
+void MusicManager::OnDisable() {
+    listening = false;
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        levels->OnLevelStart.RemoveListener(this, &MusicManager::OnLevelStart);
+}
 
 void MusicManager::OnLevelStart(int level) {
     if (!listening) return;

@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/core/component.h"
+
+namespace game {
+
+// Ends the tutorial level: marks it finished, clears its checkpoint and chest flag, and loads
+// the first themed level.
+class TutorialExit : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<TutorialExit>& type);
+
+    void FinishedTutorial();
+    void LoadFirstLevel();
+    // Both, in that order; what the tutorial's end volume calls.
+    void FinishAndLeave();
+
+private:
+    bool left = false;
+};
+
+}  // namespace game
