@@ -135,17 +135,6 @@ vec3 UISystem::WorldToScreenPoint(vec3 worldPoint) const {
     return engine::WorldToScreenPoint(WorldViewProjection(), worldPoint, ScreenSize());
 }
 
-bool UISystem::RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const {
-    if (!worldRaycast) {
-        if (!reportedNoRaycast) {
-            reportedNoRaycast = true;
-            Log::Warning("The UI has no world ray caster; pointer rays hit no world object.");
-        }
-        return false;
-    }
-    return worldRaycast(ray, maxDistance, layers, includeTriggers);
-}
-
 void UISystem::AddCanvas(Canvas* canvas) {
     std::erase_if(canvases, [](const Ref<Canvas>& r) { return !r; });
     for (const auto& r : canvases)

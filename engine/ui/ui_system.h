@@ -67,13 +67,6 @@ public:
     glm::mat4 WorldViewProjection() const;
     vec3 WorldToScreenPoint(vec3 worldPoint) const;
 
-    // Answers whether a ray hits a world object on the given layers; physics provides it.
-    using WorldRaycast =
-        std::function<bool(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers)>;
-    void SetWorldRaycast(WorldRaycast raycast) { worldRaycast = std::move(raycast); }
-    // False without a ray caster (reported once).
-    bool RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const;
-
     // Hit tests run against the UI as it stands now, topmost graphic first; only enabled raycast
     // targets outside non-blocking canvas groups count.
     bool IsPointerOverUI(vec2 screenPoint);
@@ -119,8 +112,6 @@ private:
     bool safeAreaSet = false;
     glm::mat4 worldViewProjection{1};
     bool hasWorldViewProjection = false;
-    WorldRaycast worldRaycast;
-    mutable bool reportedNoRaycast = false;
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Canvas*> sorted;
