@@ -6,6 +6,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
 #include "engine/input/input_system.h"
 #include "engine/render/font.h"
 #include "engine/render/image_io.h"

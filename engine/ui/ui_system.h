@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,7 +9,6 @@
 #include "engine/core/world.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -38,8 +36,8 @@ struct UIDrawNode {
     bool interactable = true;
 };
 
-// The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI", and
-// routes the primary pointer to PointerHandler components (press, drag, release, click), and
+// The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI",
+// routes the primary pointer to PointerHandler components (press, drag, release, click) and
 // turns the layout into the render system's screen-space triangles (BuildDrawList).
 // The screen is the cameras' screen (the render viewport; 1280 x 720 headless) unless set here;
 // the safe area is the whole screen unless set (phones with notches).
