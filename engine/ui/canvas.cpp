@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
 #include "engine/core/world.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/ui/ui_system.h"

@@ -6,6 +6,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/camera.h"
 #include "engine/input/input_system.h"
 #include "engine/render/font.h"
 #include "engine/render/image_io.h"
@@ -133,17 +134,6 @@ glm::mat4 UISystem::WorldViewProjection() const {
 
 vec3 UISystem::WorldToScreenPoint(vec3 worldPoint) const {
     return engine::WorldToScreenPoint(WorldViewProjection(), worldPoint, ScreenSize());
-}
-
-bool UISystem::RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const {
-    if (!worldRaycast) {
-        if (!reportedNoRaycast) {
-            reportedNoRaycast = true;
-            Log::Warning("The UI has no world ray caster; pointer rays hit no world object.");
-        }
-        return false;
-    }
-    return worldRaycast(ray, maxDistance, layers, includeTriggers);
 }
 
 void UISystem::AddCanvas(Canvas* canvas) {

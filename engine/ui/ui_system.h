@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,7 +9,6 @@
 #include "engine/core/world.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -38,8 +36,8 @@ struct UIDrawNode {
     bool interactable = true;
 };
 
-// The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI", and
-// routes the primary pointer to PointerHandler components (press, drag, release, click), and
+// The UI of one world: lays out every canvas in UpdateUI, answers "is this point over UI",
+// routes the primary pointer to PointerHandler components (press, drag, release, click) and
 // turns the layout into the render system's screen-space triangles (BuildDrawList).
 // The screen is the cameras' screen (the render viewport; 1280 x 720 headless) unless set here;
 // the safe area is the whole screen unless set (phones with notches).
@@ -66,13 +64,6 @@ public:
     void ClearWorldViewProjection() { hasWorldViewProjection = false; }
     glm::mat4 WorldViewProjection() const;
     vec3 WorldToScreenPoint(vec3 worldPoint) const;
-
-    // Answers whether a ray hits a world object on the given layers; physics provides it.
-    using WorldRaycast =
-        std::function<bool(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers)>;
-    void SetWorldRaycast(WorldRaycast raycast) { worldRaycast = std::move(raycast); }
-    // False without a ray caster (reported once).
-    bool RaycastWorld(const Ray& ray, float maxDistance, LayerMask layers, bool includeTriggers) const;
 
     // Hit tests run against the UI as it stands now, topmost graphic first; only enabled raycast
     // targets outside non-blocking canvas groups count.
@@ -119,8 +110,6 @@ private:
     bool safeAreaSet = false;
     glm::mat4 worldViewProjection{1};
     bool hasWorldViewProjection = false;
-    WorldRaycast worldRaycast;
-    mutable bool reportedNoRaycast = false;
 
     std::vector<Ref<Canvas>> canvases;
     std::vector<Canvas*> sorted;

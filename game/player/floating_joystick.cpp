@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
@@ -24,8 +25,9 @@ void FloatingJoystick::OnUpdate() {
     if (engine::Input::GetPointerDown()) {
         const engine::vec2 p = engine::Input::PointerPosition();
         engine::UISystem* ui = GetWorld().GetSystem<engine::UISystem>();
-        const bool overIgnored =
-            ignoreLayers.bits != 0 && ui && ui->RaycastWorld(cam->ScreenPointToRay(p), 100.0f, ignoreLayers, true);
+        const engine::Ray ray = cam->ScreenPointToRay(p);
+        const bool overIgnored = ignoreLayers.bits != 0 &&
+                                 engine::Physics::Raycast(ray.origin, ray.direction, 100.0f, ignoreLayers, true);
         if (overIgnored || (ui && ui->IsPointerOverUI(p))) {
             joystickEnabled = false;
             return;

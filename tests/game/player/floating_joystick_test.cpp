@@ -60,8 +60,6 @@ TEST_F(FloatingJoystickTest, ValueGrowsWithTheDragAndIsClampedBeyondTheRing) {
         EXPECT_EQ(stick->Direction(), vec2(0));
         EXPECT_EQ(knob->anchoredPosition, vec2(0));
     }
-    EXPECT_EQ(lastCast.maxDistance, 100.0f);
-    EXPECT_TRUE(lastCast.includeTriggers);
 }
 
 TEST_F(FloatingJoystickTest, TouchesOnUIOrIgnoredObjectsStartNoStick) {

@@ -2,7 +2,10 @@
 #include <string>
 
 #include "engine/core/layers.h"
+#include "engine/assets/project_settings.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_button.h"
 #include "game/player/input_manager.h"
@@ -13,7 +16,7 @@ namespace testsupport {
 
 // The input manager with a touch stick on a screen canvas of two pixels per unit (2560 x 1440
 // against a 1280 x 720 reference), a button in the top-right corner and a camera looking down
-// +Z. The world ray caster reports an ignored-layer object on the left of the screen.
+// +Z. A trigger box on the ignored "Props" layer sits on the left of the view.
 class StickTest : public UITest {
 protected:
     static constexpr float kRadiusPixels = 200;  // ring of 200 units, two pixels per unit
@@ -22,13 +25,11 @@ protected:
                    const std::string& stickExtra = "") {
         SetScreen({2560, 1440});
         engine::Layers::SetName(15, "Props");
-        ui.SetWorldRaycast([this](const engine::Ray& ray, float maxDistance, engine::LayerMask layers,
-                                  bool includeTriggers) {
-            lastCast = {maxDistance, layers, includeTriggers};
-            return layers.Contains(15) && ray.direction.x < -0.2f;
-        });
+        physics = std::make_unique<engine::PhysicsSystem>(World(), engine::ProjectSettings::Current());
         LoadSceneText(R"({ "objects": [
           { "id": "cam", "name": "Camera", "components": [ { "type": "Camera" } ] },
+          { "name": "WorldPanel", "position": [-4.5, 0, 5], "layer": "Props", "components": [
+              { "type": "BoxCollider", "size": [3, 3, 1], "isTrigger": true } ] },
           { "id": "canvas", "name": "Canvas", "components": [ { "type": "RectTransform" },
               { "type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0 } ] },
           { "id": "button", "name": "Button", "parent": "canvas", "components": [
@@ -61,12 +62,9 @@ protected:
         Frame();  // the stick's start
     }
 
-    struct Cast {
-        float maxDistance = 0;
-        engine::LayerMask layers;
-        bool includeTriggers = false;
-    };
-    Cast lastCast;
+    void TearDown() override { physics.reset(); }
+
+    std::unique_ptr<engine::PhysicsSystem> physics;
     int clicks = 0;
     game::InputManager* manager = nullptr;
     game::OnScreenStick* stick = nullptr;
