@@ -1,6 +1,9 @@
 #include "app/runner.h"
 
+#include "app/autoplay_walk.h"
+
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <chrono>
 #include <csignal>
@@ -42,7 +45,7 @@ bool ParseNumber(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
-           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N]";
+           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -79,6 +82,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(o.storePath)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assetsPath)) return std::nullopt;
+        } else if (a == "--autoplay-walk") {
+            o.autoplayWalk = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -144,6 +149,11 @@ int Run(const RunOptions& options) {
         sdlInput->SetWindowSize(w.x, w.y, px.x, px.y);
         input.SetSource(sdlInput.get());
     }
+    std::unique_ptr<AutoplayWalk> walker;
+    if (options.autoplayWalk) {
+        walker = std::make_unique<AutoplayWalk>(3, 6);
+        input.SetSource(&walker->Source());
+    }
     engine::AudioSystem::Install(world, options.headless);
     engine::Application::SetHeadless(options.headless);
 
@@ -185,6 +195,7 @@ int Run(const RunOptions& options) {
     };
 
     long frame = 0;
+    int exitCode = 0;
     auto last = std::chrono::steady_clock::now();
     while (!quitRequested) {
         if (options.frames && frame >= *options.frames) break;
@@ -203,6 +214,18 @@ int Run(const RunOptions& options) {
             }
             last = std::chrono::steady_clock::now();
         }
+        if (walker) {
+            walker->Update();
+            if (walker->Done()) {
+                std::printf("autoplay-walk: the cycle is complete\n");
+                break;
+            }
+            if (walker->Failed()) {
+                std::fprintf(stderr, "autoplay-walk failed: %s\n", walker->Failure().c_str());
+                exitCode = 1;
+                break;
+            }
+        }
         input.BeginFrame(dt);
         if (!options.screenshotPath.empty() && frame == options.screenshotFrame)
             render.RequestScreenshot(options.screenshotPath);
@@ -213,7 +236,7 @@ int Run(const RunOptions& options) {
     engine::AudioSystem::Uninstall();
     engine::Store::Flush();
     engine::Log::Info("Run ended after " + std::to_string(frame) + " frames.");
-    return 0;
+    return exitCode;
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@ struct RunOptions {
     std::string assetsPath;          // empty: the built-in assets folder
     std::string screenshotPath;      // write a PNG of frame `screenshotFrame`
     long screenshotFrame = 60;
+    bool autoplayWalk = false;       // walk the level cycle by itself and exit
     float headlessFrameTime = 1.0f / 60.0f;
 };
 

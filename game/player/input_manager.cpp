@@ -1,5 +1,7 @@
 #include "game/player/input_manager.h"
 
+#include "game/flow/level_manager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,8 +22,24 @@ void InputManager::Describe(engine::TypeBuilder<InputManager>& type) {
         .Field("joystickDeadZone", &InputManager::joystickDeadZone)
         .Field("currentMoveInput", &InputManager::currentMoveInput)
         .Field("rawKeyboardInput", &InputManager::rawKeyboardInput)
+        .Field("keyboardWithStick", &InputManager::keyboardWithStick)
         .Method("SetInput", &InputManager::SetInput)
         .Method("InitializeCam", &InputManager::InitializeCam);
+}
+
+void InputManager::OnStart() {
+    if (LevelManager* levels = LevelManager::Instance.Get()) {
+        levels->OnLoadStart.AddListener(this, &InputManager::InputOff);
+        levels->OnLoadEnd.AddListener(this, &InputManager::InputOn);
+    }
+}
+
+void InputManager::OnDestroy() {
+    if (LevelManager* levels = LevelManager::Instance.Get()) {
+        levels->OnLoadStart.RemoveListener(this, &InputManager::InputOff);
+        levels->OnLoadEnd.RemoveListener(this, &InputManager::InputOn);
+    }
+    if (Instance.Get() == this) Instance.Reset();
 }
 
 void InputManager::OnCreate() {
@@ -45,8 +63,13 @@ void InputManager::OnCreate() {
 vec2 InputManager::GetMoveInput() const {
     if (currentMoveInput == MoveInput::UI_Joystick) {
         const OnScreenStick* stick = joystick.Get();
-        return stick ? stick->Direction() : vec2(0);
+        const vec2 fromStick = stick ? stick->Direction() : vec2(0);
+        if (!keyboardWithStick || glm::dot(fromStick, fromStick) > 0) return fromStick;
     }
+    return KeyboardInput();
+}
+
+vec2 InputManager::KeyboardInput() const {
     if (rawKeyboardInput) {
         const vec2 raw{engine::Input::GetAxisRaw("Horizontal"), engine::Input::GetAxisRaw("Vertical")};
         const float length = glm::length(raw);

@@ -26,6 +26,8 @@ public:
     float joystickDeadZone = 0.05f;  // fraction of the ring's radius, copied into the stick
     MoveInput currentMoveInput = MoveInput::Keyboard;
     bool rawKeyboardInput = true;
+    // Desktop play: while the stick is idle, the keyboard's axes move the player too.
+    bool keyboardWithStick = false;
     bool inputEnabled = true;
 
     engine::vec2 GetMoveInput() const;
@@ -37,10 +39,15 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
 
 private:
     void Apply(bool enabled);
+    engine::vec2 KeyboardInput() const;
+    void InputOff() { SetInput(false); }
+    void InputOn() { SetInput(true); }
 
     bool paused = false;
     bool requested = true;  // the state callers asked for, restored on resume

@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""Generates the level data: the global manager, player and level camera templates, the player's
+animations, and the seven scenes (start-up, intro, tutorial and the four themed sandbox levels).
+
+Run from the repository root: python3 tools/gen_levels.py
+Standard library only; a fixed seed keeps the output the same on every run.
+"""
+import json
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def obj(name, components=(), children=(), **kw):
+    o = {"name": name}
+    o.update(kw)
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def mesh(shape, size, color, **kw):
+    m = {"type": "MeshRenderer", "mesh": shape, "size": size, "color": color}
+    m.update(kw)
+    return m
+
+
+def rect(**kw):
+    r = {"type": "RectTransform"}
+    r.update(kw)
+    return r
+
+
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+# ---------------------------------------------------------------------------------------------
+# Global manager: level flow with its loading screen, move input with the floating stick, sound.
+
+
+def global_manager():
+    loading = obj("Loading Screen", id="loading", active=False, components=[
+        rect(**FULL),
+        {"type": "UIElementGroup", "elements": ["#loadingBg:UIElement"]},
+    ], children=[
+        obj("Background", id="loadingBg", components=[
+            rect(**FULL), {"type": "UIImage", "color": "#2f6f4fff"},
+            {"type": "UIElement", "showAnimation": {"fade": True, "duration": 0.2},
+             "hideAnimation": {"fade": True, "duration": 0.35}},
+        ], children=[
+            obj("Title", components=[
+                rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, 90], sizeDelta=[900, 140]),
+                {"type": "UIText", "text": "<b>Vacuum Valley</b>", "fontSize": 84, "alignment": "MiddleCenter",
+                 "color": "#fff6d8"},
+            ]),
+            obj("Bar Back", components=[
+                rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, -60], sizeDelta=[720, 46]),
+                {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#1d4431ff"},
+            ], children=[
+                obj("Fill", id="loadingFill", components=[
+                    rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-12, -12]),
+                    {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#ffd24aff",
+                     "imageType": "Filled", "fillMethod": "Horizontal", "fillAmount": 0},
+                ]),
+            ]),
+            obj("Hint", components=[
+                rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], anchoredPosition=[0, -130], sizeDelta=[900, 60]),
+                {"type": "UIText", "text": "Loading...", "fontSize": 34, "alignment": "MiddleCenter",
+                 "color": "#d8f0dc"},
+            ]),
+        ]),
+    ])
+    stick = obj("Floating Joystick", id="stick", components=[
+        rect(**FULL),
+        {"type": "FloatingJoystick", "background": "#ring:RectTransform", "handle": "#knob:RectTransform",
+         "handleRange": 1, "deadZone": 0.05},
+    ], children=[
+        obj("Ring", id="ring", components=[
+            rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], sizeDelta=[260, 260]),
+            {"type": "UIImage", "sprite": "sprites/ring.png", "color": "#ffffffb0", "raycastTarget": False},
+        ], children=[
+            obj("Knob", id="knob", components=[
+                rect(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], sizeDelta=[110, 110]),
+                {"type": "UIImage", "sprite": "sprites/circle.png", "color": "#ffffffe0", "raycastTarget": False},
+            ]),
+        ]),
+    ])
+    root = obj("GlobalManager", id="global", components=[
+        {"type": "GlobalManager"},
+        {"type": "LevelManager", "firstLevelIndex": 3, "lastLevelIndex": 6, "cinematicIntroIndex": 1,
+         "tutorialLevelIndex": 2, "loadingScreenUIEG": "#loading:UIElementGroup",
+         "loadingBarFillIMG": "#loadingFill:UIImage", "winSFX": "@data/sfx/win_jingle.json"},
+        {"type": "InputManager", "joystick": "#stick:FloatingJoystick", "currentMoveInput": "UI_Joystick",
+         "keyboardWithStick": True, "joystickDeadZone": 0.05},
+    ], children=[
+        {"name": "Audio", "template": "@data/sfx/audio_managers.json"},
+        obj("Input Canvas", components=[
+            rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                     "sortingOrder": 10},
+        ], children=[stick]),
+        obj("Loading Canvas", components=[
+            rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
+                     "sortingOrder": 100},
+        ], children=[loading]),
+    ])
+    write("templates/GlobalManager.json", {"objects": [root]})
+
+
+# ---------------------------------------------------------------------------------------------
+# The player: a character of simple shapes hovering on the controller's spring, with a vacuum.
+
+SKIN, SHIRT, PANTS, SHOE, HAIR = "#ffd2a6", "#3d8bfd", "#2f4f8f", "#5a3a22", "#6b3e26"
+
+
+def limb(name, id_, pos, length, thick, color, foot=None):
+    children = [obj(name + " Mesh", position=[0, -length / 2, 0],
+                    components=[mesh("capsule", [thick, length, thick], color)])]
+    if foot:
+        children.append(obj(name + " Foot", position=[0, -length + 0.04, 0.06],
+                            components=[mesh("box", [thick * 1.1, 0.09, thick * 1.6], foot)]))
+    return obj(name, id=id_, position=pos, children=children)
+
+
+def player():
+    model = obj("Model", id="model", components=[
+        {"type": "Animator", "controller": "@data/anim/player.json"},
+    ], children=[
+        obj("Future Ground Probe", id="future", position=[0, 0, 0.7]),
+        obj("Body", id="body", position=[0, -0.32, 0], children=[
+            obj("Torso", components=[mesh("capsule", [0.56, 0.78, 0.46], SHIRT)]),
+            obj("Belt", position=[0, -0.22, 0], components=[mesh("cylinder", [0.5, 0.08, 0.5], "#2b2b2b")]),
+            obj("Head", position=[0, 0.56, 0], components=[mesh("sphere", [0.5, 0.5, 0.5], SKIN)], children=[
+                obj("Hair", position=[0, 0.1, -0.03], components=[mesh("sphere", [0.52, 0.34, 0.52], HAIR)]),
+                obj("Eye L", position=[-0.1, 0.02, 0.22], components=[mesh("sphere", [0.07, 0.09, 0.05], "#1b1b1b")]),
+                obj("Eye R", position=[0.1, 0.02, 0.22], components=[mesh("sphere", [0.07, 0.09, 0.05], "#1b1b1b")]),
+                obj("Nose", position=[0, -0.04, 0.25], components=[mesh("sphere", [0.07, 0.07, 0.07], "#f4b98a")]),
+            ]),
+            limb("Arm L", "armL", [-0.34, 0.22, 0], 0.44, 0.13, SHIRT),
+            limb("Arm R", "armR", [0.34, 0.22, 0], 0.44, 0.13, SHIRT),
+            limb("Leg L", "legL", [-0.13, -0.3, 0], 0.46, 0.17, PANTS, SHOE),
+            limb("Leg R", "legR", [0.13, -0.3, 0], 0.46, 0.17, PANTS, SHOE),
+            obj("Vacuum", position=[0, 0.08, -0.36], children=[
+                obj("Tank", components=[mesh("cylinder", [0.36, 0.56, 0.36], [0.7, 0.9, 1.0, 0.55])]),
+                obj("Tank Cap", position=[0, 0.31, 0], components=[mesh("cylinder", [0.38, 0.08, 0.38], "#f2a33a")]),
+                obj("Tank Base", position=[0, -0.31, 0], components=[mesh("cylinder", [0.38, 0.08, 0.38], "#f2a33a")]),
+                obj("Motor", position=[0, 0.42, 0], components=[mesh("sphere", [0.22, 0.16, 0.22], "#d9d9d9")]),
+                obj("Hose", position=[0.22, 0.12, 0.18], rotation=[35, 0, -20],
+                    components=[mesh("cylinder", [0.08, 0.52, 0.08], "#4a4a4a")]),
+                obj("Nozzle", position=[0.36, -0.2, 0.62], rotation=[80, 0, 0],
+                    components=[mesh("cone", [0.16, 0.26, 0.16], "#f2a33a")]),
+            ]),
+        ]),
+    ])
+    root = obj("Player", id="player", layer="Player", components=[
+        {"type": "SphereCollider", "radius": 0.4},
+        {"type": "RigidBody", "mass": 1, "useGravity": False, "constraints": "FreezeRotation"},
+        {"type": "RigidPlayerController", "groundLayers": ["Default", "Ground", "Props"],
+         "groundRaycasterTransform": "#probe", "futureGroundRaycasterTransform": "#future",
+         "playerTransform": "#model", "animator": "#model:Animator"},
+        {"type": "AudioSource", "clip": "audio/sfx/footstep_1.wav", "loop": True, "volume": 0.45,
+         "output": "Effects"},
+        {"type": "PlayerSoundEffects", "playerController": "#player:RigidPlayerController",
+         "footStepsSource": "#player:AudioSource"},
+    ], children=[obj("Ground Probe", id="probe"), model])
+    write("templates/Player.json", {"objects": [root]})
+
+    def track(path, prop, keys, mode="Smooth"):
+        return {"path": path, "property": prop, "mode": mode, "keys": keys}
+
+    write("data/anim/player_idle.json", {"type": "AnimationClip", "length": 2, "loop": True, "tracks": [
+        track("Body", "position.y", [[0, -0.32], [1, -0.3], [2, -0.32]]),
+        track("Body/Arm L", "rotation.z", [[0, -4], [1, -7], [2, -4]]),
+        track("Body/Arm R", "rotation.z", [[0, 4], [1, 7], [2, 4]]),
+    ]})
+    swing = 38
+    write("data/anim/player_run.json", {"type": "AnimationClip", "length": 0.5, "loop": True, "tracks": [
+        track("Body", "position.y", [[0, -0.32], [0.125, -0.26], [0.25, -0.32], [0.375, -0.26], [0.5, -0.32]]),
+        track("Body", "rotation.x", [[0, 8], [0.5, 8]]),
+        track("Body/Leg L", "rotation.x", [[0, swing], [0.25, -swing], [0.5, swing]]),
+        track("Body/Leg R", "rotation.x", [[0, -swing], [0.25, swing], [0.5, -swing]]),
+        track("Body/Arm L", "rotation.x", [[0, -swing], [0.25, swing], [0.5, -swing]]),
+        track("Body/Arm R", "rotation.x", [[0, swing], [0.25, -swing], [0.5, swing]]),
+    ]})
+    write("data/anim/player.json", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Move Blend", "type": "Float"}],
+        "states": [{"name": "Move", "blend": {"parameter": "Move Blend", "motions": [
+            {"threshold": 0, "clip": "@data/anim/player_idle.json"},
+            {"threshold": 1, "clip": "@data/anim/player_run.json"}]}}],
+        "defaultState": "Move"})
+    write("data/anim/platform_slide.json", {"type": "AnimationClip", "length": 8, "loop": True, "tracks": [
+        track("", "position.z", [[0, 12], [4, 22], [8, 12]])]})
+    write("data/anim/platform.json", {
+        "type": "AnimatorController", "states": [{"name": "Slide", "clip": "@data/anim/platform_slide.json"}],
+        "defaultState": "Slide"})
+
+
+# ---------------------------------------------------------------------------------------------
+# The level camera: game camera with its brain, the follow point, the follow camera and the rig.
+
+
+def level_camera():
+    root = obj("Camera Rig", id="rig", components=[
+        {"type": "CameraRig", "camera": "#cam:Camera", "camFollow": "#follow", "vCamsHolder": "#vcams",
+         "initialCam": "#followCam:VirtualCamera", "impulseSource": "#rig:ImpulseSource",
+         "blinkImage": "#blink:UIImage"},
+        {"type": "ImpulseSource"},
+    ], children=[
+        obj("Main Camera", id="cam", position=[0, 9, -8], rotation=[45, 0, 0], components=[
+            {"type": "Camera", "fieldOfView": 45, "farClipPlane": 250},
+            {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1}},
+        ]),
+        obj("Cam Follow", id="follow"),
+        obj("Virtual Cameras", id="vcams", children=[
+            obj("Follow Camera", id="followCam", components=[
+                {"type": "VirtualCamera", "follow": "#follow", "lookAt": "#follow", "body": "Follow",
+                 "followBody": {"offset": [0, 7, -9], "space": "World", "damping": [0.25, 0.25, 0.25]},
+                 "aim": "LookAt", "lens": {"fieldOfView": 45}},
+            ]),
+        ]),
+        obj("Blink Canvas", components=[
+            rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "sortingOrder": 50},
+        ], children=[
+            obj("Blink", id="blink", components=[
+                rect(**FULL), {"type": "UIImage", "color": [0, 0, 0, 0], "raycastTarget": False}]),
+        ]),
+    ])
+    write("templates/LevelCamera.json", {"objects": [root]})
+
+
+# ---------------------------------------------------------------------------------------------
+# Scenes
+
+THEMES = {
+    "grass": dict(name="Grass", ground="#7cc66b", side="#5fa653", sky="#9fd3f5", sun="#fff3d6",
+                  trunk="#8a5a34", leaves=["#3f9d3a", "#58b84a", "#2f8a3a"], rock="#9aa0a6", canopy="sphere"),
+    "snow": dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="#e8f1ff",
+                 trunk="#6d4a30", leaves=["#2f6f5a", "#3d7f66", "#e9f2f7"], rock="#b8c4cc", canopy="cone"),
+    "desert": dict(name="Desert", ground="#e8c27a", side="#d7a95c", sky="#f6d9a8", sun="#fff0c8",
+                   trunk="#4f8a3a", leaves=["#5a9a44", "#6aab4f", "#4e8a3c"], rock="#c08a55", canopy="cactus"),
+    "cemetery": dict(name="Cemetery", ground="#6b6f5a", side="#565a48", sky="#8d95a8", sun="#cfd6ff",
+                     trunk="#4b4038", leaves=["#5b5f55", "#6e6a60", "#4e524a"], rock="#8f9296", canopy="bare"),
+}
+
+
+def decorations(theme, rng):
+    out = []
+    for i in range(34):
+        side = -1 if i % 2 == 0 else 1
+        x = side * rng.uniform(9.5, 12.5)
+        z = rng.uniform(-6, 60)
+        s = rng.uniform(0.8, 1.4)
+        leaf = rng.choice(theme["leaves"])
+        kind = theme["canopy"]
+        if kind == "cactus":
+            parts = [obj("Stem", position=[0, 1.0 * s, 0], components=[mesh("capsule", [0.5 * s, 2.0 * s, 0.5 * s], leaf)]),
+                     obj("Arm", position=[0.4 * s, 1.2 * s, 0], rotation=[0, 0, -50],
+                         components=[mesh("capsule", [0.3 * s, 0.9 * s, 0.3 * s], leaf)])]
+        else:
+            parts = [obj("Trunk", position=[0, 0.8 * s, 0], components=[mesh("cylinder", [0.35 * s, 1.6 * s, 0.35 * s], theme["trunk"])])]
+            if kind == "sphere":
+                parts.append(obj("Canopy", position=[0, 2.2 * s, 0], components=[mesh("sphere", [2.0 * s] * 3, leaf)]))
+            elif kind == "cone":
+                parts.append(obj("Canopy", position=[0, 2.4 * s, 0], components=[mesh("cone", [2.0 * s, 2.8 * s, 2.0 * s], leaf)]))
+            else:
+                parts.append(obj("Branch", position=[0.3 * s, 1.7 * s, 0], rotation=[0, 0, -40],
+                                 components=[mesh("cylinder", [0.15 * s, 1.2 * s, 0.15 * s], theme["trunk"])]))
+        out.append(obj("Tree %d" % i, position=[round(x, 2), 0, round(z, 2)],
+                       rotation=[0, round(rng.uniform(0, 360), 1), 0], children=parts))
+    for i in range(16):
+        x = rng.choice([-1, 1]) * rng.uniform(4, 9)
+        z = rng.uniform(2, 58)
+        s = rng.uniform(0.4, 0.9)
+        out.append(obj("Rock %d" % i, position=[round(x, 2), 0.2 * s, round(z, 2)], layer="Props",
+                       components=[mesh("sphere", [1.2 * s, 0.8 * s, 1.0 * s], theme["rock"]),
+                                   {"type": "SphereCollider", "radius": 0.45 * s}]))
+    return out
+
+
+def checkpoint(i, z):
+    return obj("Checkpoint %d" % i, id="cp%d" % i, position=[0, 0, z], components=[
+        {"type": "BoxCollider", "isTrigger": True, "size": [22, 4, 2], "center": [0, 2, 0]},
+        {"type": "CustomTrigger", "layers": ["Player"]},
+        {"type": "Checkpoint", "trigger": "#cp%d:CustomTrigger" % i, "checkpointPosition": "#cp%d/Spawn" % i},
+    ], children=[
+        obj("Spawn", position=[0, 1.1, 0]),
+        obj("Pole", position=[-3.5, 1.2, 0], components=[mesh("cylinder", [0.12, 2.4, 0.12], "#f4f4f4")]),
+        obj("Flag", position=[-3.1, 2.1, 0], rotation=[0, 0, 90], components=[mesh("cone", [0.5, 0.8, 0.1], "#ff6b4a")]),
+    ])
+
+
+def themed_level(key, index, ending):
+    theme = THEMES.get(key, THEMES["grass"])
+    rng = random.Random(index * 7919)
+    objects = [
+        obj("Sun", rotation=[48, -35, 0], components=[
+            {"type": "Light", "lightType": "Directional", "color": theme["sun"], "intensity": 1.1, "shadows": True}]),
+        obj("Fill Light", position=[0, 6, 26], components=[
+            {"type": "Light", "lightType": "Point", "color": theme["sky"], "intensity": 0.4, "range": 30}]),
+        {"name": "Level Camera", "template": "LevelCamera"},
+        {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
+        obj("Ground", layer="Ground", position=[0, -0.5, 26], components=[
+            mesh("box", [24, 1, 64], theme["ground"]), {"type": "BoxCollider", "size": [24, 1, 64]}]),
+        obj("Ground Skirt", position=[0, -3, 26], components=[mesh("box", [23.6, 4, 63.6], theme["side"])]),
+        obj("Plateau", layer="Ground", position=[-7.5, 0.5, 30], components=[
+            mesh("box", [6, 1, 12], theme["side"]), {"type": "BoxCollider", "size": [6, 1, 12]}]),
+        obj("Steps", layer="Ground", position=[-7.5, 0.25, 22.5], components=[
+            mesh("box", [3, 0.5, 3], theme["side"]), {"type": "BoxCollider", "size": [3, 0.5, 3]}]),
+        obj("Moving Platform", id="platform", layer="Ground", position=[7, 0.2, 12], components=[
+            mesh("box", [3.2, 0.4, 3.2], "#c98b4f"), {"type": "BoxCollider", "size": [3.2, 0.4, 3.2]},
+            {"type": "RigidBody", "isKinematic": True},
+            {"type": "Animator", "controller": "@data/anim/platform.json"},
+        ], children=[
+            obj("Parenting Volume", id="carry", layer="Triggers", position=[0, 1.2, 0], components=[
+                {"type": "BoxCollider", "isTrigger": True, "size": [3.0, 2.0, 3.0]},
+                {"type": "CustomTrigger", "layers": ["Player"]},
+                {"type": "ParentPlayerToTransform", "parentTrigger": "#carry:CustomTrigger", "targetParent": "#platform"},
+            ]),
+        ]),
+        checkpoint(0, 0), checkpoint(1, 20), checkpoint(2, 38),
+        obj("Checkpoints", components=[
+            {"type": "CheckpointsManager", "checkpoints": ["#cp0:Checkpoint", "#cp1:Checkpoint", "#cp2:Checkpoint"]}]),
+        obj("Level End", id="levelEnd", position=[0, 0, 52], components=[
+            {"type": "BoxCollider", "isTrigger": True, "size": [8, 4, 3], "center": [0, 2, 0]},
+            {"type": "CustomTrigger", "layers": ["Player"], "triggerOnce": True, "OnEnter": [ending]},
+        ], children=[
+            obj("Arch Left", position=[-3.2, 1.6, 0], components=[mesh("box", [0.6, 3.2, 0.6], "#f2a33a")]),
+            obj("Arch Right", position=[3.2, 1.6, 0], components=[mesh("box", [0.6, 3.2, 0.6], "#f2a33a")]),
+            obj("Arch Top", position=[0, 3.4, 0], components=[mesh("box", [7.0, 0.5, 0.7], "#ffd24a")]),
+            obj("Sparkles", position=[0, 3.2, 0], rotation=[-90, 0, 0], components=[
+                {"type": "ParticleSystem", "emissionRate": 18, "startLifetime": [0.8, 1.4], "startSpeed": [1, 2.5],
+                 "startSize": [0.12, 0.22], "startColor": "#fff3a0", "endColor": [1, 0.8, 0.3, 0],
+                 "coneAngle": 40, "gravityModifier": 0.2, "additive": True}]),
+        ]),
+    ]
+    objects += decorations(theme, rng)
+    return {"name": theme["name"] if index >= 3 else "Tutorial", "objects": objects}
+
+
+def scenes():
+    write("scenes/startup.json", {"name": "StartUp", "objects": [
+        obj("Camera", components=[{"type": "Camera", "backgroundColor": "#2f6f4f"}])]})
+    rng = random.Random(11)
+    intro = [
+        obj("Camera", position=[0, 3, -9], rotation=[10, 0, 0], components=[{"type": "Camera", "fieldOfView": 45}]),
+        obj("Sun", rotation=[40, -30, 0], components=[
+            {"type": "Light", "lightType": "Directional", "color": "#fff0d0", "intensity": 1.2, "shadows": True}]),
+        obj("Meadow", position=[0, -0.5, 10], components=[mesh("box", [60, 1, 60], "#7cc66b")]),
+        obj("Apple Tree", position=[0, 0, 4], children=[
+            obj("Trunk", position=[0, 1.5, 0], components=[mesh("cylinder", [0.6, 3, 0.6], "#8a5a34")]),
+            obj("Crown", position=[0, 4, 0], components=[mesh("sphere", [4.5, 3.8, 4.5], "#3f9d3a")]),
+        ] + [obj("Apple %d" % i, position=[round(rng.uniform(-1.8, 1.8), 2), round(rng.uniform(3, 5), 2), round(-1.9 + rng.uniform(-0.2, 0.2), 2)],
+                 components=[mesh("sphere", [0.4, 0.4, 0.4], "#e0392b")]) for i in range(7)]),
+        obj("Title Canvas", components=[rect(), {"type": "Canvas", "referenceResolution": [1920, 1080]}], children=[
+            obj("Title", components=[
+                rect(anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1], anchoredPosition=[0, -80], sizeDelta=[1200, 160]),
+                {"type": "UIText", "text": "<b>Vacuum Valley</b>", "fontSize": 96, "alignment": "MiddleCenter", "color": "#fff6d8"}]),
+        ]),
+        obj("Intro", components=[{"type": "TimedIntroEnd", "duration": 4}]),
+    ]
+    write("scenes/cinematic_intro.json", {"name": "CinematicIntro", "objects": intro})
+    write("scenes/tutorial.json", themed_level("grass", 2, {"target": "#tutorial:TutorialExit", "method": "FinishAndLeave"}) |
+          {"name": "Tutorial"})
+    tutorial = json.load(open(os.path.join(ROOT, "scenes/tutorial.json")))
+    tutorial["objects"].append(obj("Tutorial", id="tutorial", components=[{"type": "TutorialExit"}]))
+    write("scenes/tutorial.json", tutorial)
+    for index, key in [(3, "grass"), (4, "snow"), (5, "desert"), (6, "cemetery")]:
+        level = themed_level(key, index, {"target": "#level:LevelTrigger", "method": "LevelCompleted"})
+        level["objects"].append(obj("Level", id="level", components=[{"type": "LevelTrigger"}]))
+        write("scenes/%s.json" % key, level)
+
+
+def main():
+    global_manager()
+    player()
+    level_camera()
+    scenes()
+
+
+if __name__ == "__main__":
+    main()
