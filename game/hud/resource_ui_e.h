@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_image.h"
+#include "engine/ui/ui_text.h"
+
+namespace game {
+
+// The world pop-up above a harvested object: "+amount" beside the kind's icon, or "LEVEL n" when
+// the vacuum is too weak. Returns itself to the pop-up pool when it has faded out.
+class ResourceUIE : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<ResourceUIE>& type);
+
+    engine::Ref<engine::UIText> countText;                       // designer-set
+    engine::Ref<engine::UIImage> icon;                           // designer-set
+    engine::Ref<engine::CanvasGroup> accuiredResourcesCanvasGroup;  // designer-set
+    engine::Ref<engine::SceneObject> targetPosition;             // designer-set
+    engine::Ref<engine::UIText> requiredUpgradeText;             // designer-set
+    engine::Ref<engine::CanvasGroup> upgradeAlertCanvasGroup;    // designer-set
+    float durationToTargetPosition = 0.5f;                       // designer-set, seconds
+    float fadeInDuration = 0.1f;                                 // designer-set, seconds
+    float fadeOutDuration = 0.3f;                                // designer-set, seconds
+    float durationBeforeFadeOut = 0.3f;                          // designer-set, seconds
+    engine::vec3 startScale{0.5f};                               // designer-set
+    engine::vec3 popScale{1.2f};                                 // designer-set
+    float popScaleDuration = 0.2f;                               // designer-set, seconds
+
+    // `_resourceIcon` is a sprite path; empty hides the icon.
+    void ShowAcquiredResource(int _count, const std::string& _resourceIcon);
+    void ShowUpgradeAlert(int neededLevel);
+    void SetTextColor(engine::Color _color);
+};
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#include "game/resources/resource.h"
+
+#include "engine/reflect/type_registry.h"
+
+namespace game {
+
+void Resource::Describe(engine::TypeBuilder<Resource>& type) {
+    type.Field("id", &Resource::id).Field("resourceIcon", &Resource::resourceIcon);
+}
+
+void SpawnableScriptableResource::Describe(engine::TypeBuilder<SpawnableScriptableResource>& type) {
+    type.Field("resourceType", &SpawnableScriptableResource::resourceType);
+}
+
+VV_REGISTER_TYPE(Resource)
+VV_REGISTER_TYPE(SpawnableScriptableResource)
+
+}  // namespace game

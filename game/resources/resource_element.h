@@ -1,0 +1,23 @@
+#pragma once
+#include "game/resources/resource.h"
+
+namespace game {
+
+// A kind with a whole-number amount: held, required or given per harvest, depending on the owner.
+struct ResourceElement {
+    static void Describe(engine::TypeBuilder<ResourceElement>& type);
+
+    ResourceElement() = default;
+    // A negative amount is stored as 0; only construction clamps.
+    ResourceElement(const Resource* _template, int _amount)
+        : resource(_template), amount(_amount < 0 ? 0 : _amount) {}
+
+    const Resource* GetResource() const { return resource; }
+    int GetAmount() const { return amount; }
+    void SetAmount(int _amount) { amount = _amount; }
+
+    const Resource* resource = nullptr;
+    int amount = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+class HoseDeformer;
+}
+
+namespace game {
+
+// Runs the bulge along the vacuum's hose: toward the tank while sucking, toward the nozzle while
+// spitting. Needs a hose deformer on the same object.
+class HoseAnimator : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<HoseAnimator>& type);
+
+    float animationDuration = 0.5f;  // designer-set, seconds for the bulge to run the whole hose
+
+    void PlaySuckingAnimation(bool loop);
+    void PlaySpittingAnimation(bool loop);
+    void StopAnimation();
+
+    bool IsAnimating() const { return animating; }
+    bool IsSucking() const { return isSucking; }
+
+private:
+    bool animating = false;
+    bool isSucking = false;
+};
+
+}  // namespace game
