@@ -45,7 +45,8 @@ def rect(**kw):
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 # ---------------------------------------------------------------------------------------------
-# Global manager: level flow with its loading screen, move input with the floating stick, sound.
+# Global manager: level flow with its loading screen, move input with the floating stick, sound,
+# the settings button and the rating and thanks popups.
 
 
 def global_manager():
@@ -108,6 +109,12 @@ def global_manager():
             rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
                      "sortingOrder": 10},
         ], children=[stick]),
+        # Screen-level menus and popups; the settings panel's music switch reaches the music
+        # manager of the Audio child above.
+        {"id": "settingsUI", "name": "Settings UI", "template": "SettingsUI", "components": [
+            {"type": "GameSettingsManager", "musicManager": "#global/Audio:MusicManager"}]},
+        {"name": "Rating Popup UI", "template": "RatingPopup"},
+        {"name": "Thanks Popup UI", "template": "ThanksPopup"},
         obj("Loading Canvas", components=[
             rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
                      "sortingOrder": 100},
