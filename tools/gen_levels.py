@@ -224,15 +224,16 @@ def level_camera():
         {"type": "ImpulseSource"},
     ], children=[
         obj("Main Camera", id="cam", position=[0, 9, -8], rotation=[45, 0, 0], components=[
-            {"type": "Camera", "fieldOfView": 45, "farClipPlane": 250},
+            {"type": "Camera", "fieldOfView": 50, "farClipPlane": 250},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1}},
         ]),
         obj("Cam Follow", id="follow"),
         obj("Virtual Cameras", id="vcams", children=[
             obj("Follow Camera", id="followCam", components=[
                 {"type": "VirtualCamera", "follow": "#follow", "lookAt": "#follow", "body": "Follow",
-                 "followBody": {"offset": [0, 7, -9], "space": "World", "damping": [0.25, 0.25, 0.25]},
-                 "aim": "LookAt", "lens": {"fieldOfView": 45}},
+                 # Low and behind enough that the level ahead and its far end are in view.
+                 "followBody": {"offset": [0, 4, -10], "space": "World", "damping": [0.25, 0.25, 0.25]},
+                 "aim": "LookAt", "lens": {"fieldOfView": 50}},
             ]),
         ]),
         obj("Blink Canvas", components=[
