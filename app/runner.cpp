@@ -207,7 +207,9 @@ int Run(const RunOptions& options) {
             dt = std::chrono::duration<float>(now - last).count();
             // A long stall (debugger, window drag) is taken as one slow frame.
             if (dt > 0.25f) dt = 0.25f;
-            const float target = 1.0f / 60.0f;
+            // The level manager picks the rate from the device's memory; 0 or less runs free.
+            const int fps = engine::Application::TargetFrameRate();
+            const float target = fps > 0 ? 1.0f / static_cast<float>(fps) : 0.0f;
             if (dt < target) {
                 std::this_thread::sleep_for(std::chrono::duration<float>(target - dt));
                 dt = std::chrono::duration<float>(std::chrono::steady_clock::now() - last).count();

@@ -45,7 +45,8 @@ def rect(**kw):
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 # ---------------------------------------------------------------------------------------------
-# Global manager: level flow with its loading screen, move input with the floating stick, sound.
+# Global manager: level flow with its loading screen, move input with the floating stick, sound,
+# the settings button and the rating and thanks popups.
 
 
 def global_manager():
@@ -108,6 +109,12 @@ def global_manager():
             rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
                      "sortingOrder": 10},
         ], children=[stick]),
+        # Screen-level menus and popups; the settings panel's music switch reaches the music
+        # manager of the Audio child above.
+        {"id": "settingsUI", "name": "Settings UI", "template": "SettingsUI", "components": [
+            {"type": "GameSettingsManager", "musicManager": "#global/Audio:MusicManager"}]},
+        {"name": "Rating Popup UI", "template": "RatingPopup"},
+        {"name": "Thanks Popup UI", "template": "ThanksPopup"},
         obj("Loading Canvas", components=[
             rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5,
                      "sortingOrder": 100},
@@ -217,15 +224,16 @@ def level_camera():
         {"type": "ImpulseSource"},
     ], children=[
         obj("Main Camera", id="cam", position=[0, 9, -8], rotation=[45, 0, 0], components=[
-            {"type": "Camera", "fieldOfView": 45, "farClipPlane": 250},
+            {"type": "Camera", "fieldOfView": 50, "farClipPlane": 250},
             {"type": "CameraBrain", "defaultBlend": {"style": "EaseInOut", "time": 1}},
         ]),
         obj("Cam Follow", id="follow"),
         obj("Virtual Cameras", id="vcams", children=[
             obj("Follow Camera", id="followCam", components=[
                 {"type": "VirtualCamera", "follow": "#follow", "lookAt": "#follow", "body": "Follow",
-                 "followBody": {"offset": [0, 7, -9], "space": "World", "damping": [0.25, 0.25, 0.25]},
-                 "aim": "LookAt", "lens": {"fieldOfView": 45}},
+                 # Low and behind enough that the level ahead and its far end are in view.
+                 "followBody": {"offset": [0, 4, -10], "space": "World", "damping": [0.25, 0.25, 0.25]},
+                 "aim": "LookAt", "lens": {"fieldOfView": 50}},
             ]),
         ]),
         obj("Blink Canvas", components=[

@@ -1,13 +1,5 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,100 +14,13 @@
 #include "engine/render/font.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/image_io.h"
+#include "tests/support/xvfb.h"
 
 namespace engine {
 namespace {
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (previous) setenv(name.c_str(), previous->c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-
-private:
-    std::string name;
-    std::optional<std::string> previous;
-};
-
-std::string FindOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// A private X server on a display it picks itself (-displayfd), so parallel test processes never
-// fight over a display number.
-class Xvfb {
-public:
-    bool Start(std::string& reason) {
-        const std::string program = FindOnPath("Xvfb");
-        if (program.empty()) {
-            reason = "Xvfb is not installed";
-            return false;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) {
-            reason = "no pipe";
-            return false;
-        }
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        // Xvfb writes the display number once it accepts connections.
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-            char buffer[16];
-            ssize_t n = read(fds[0], buffer, sizeof(buffer));
-            if (n <= 0) break;
-            number.append(buffer, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos) {
-            reason = "Xvfb did not start";
-            Stop();
-            return false;
-        }
-        display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-
-    void Stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-
-    std::string display;
-
-private:
-    pid_t pid = -1;
-};
+using testsupport::PrivateDisplay;
+using testsupport::ScopedEnv;
 
 struct Pixels {
     std::vector<uint8_t> rgba;
@@ -148,25 +53,14 @@ float Luma(glm::vec3 c) { return 0.2126f * c.x + 0.7152f * c.y + 0.0722f * c.z; 
 
 class GlRenderWindowTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server = new Xvfb();
-        if (!server->Start(skipReason)) return;
-        display = new ScopedEnv("DISPLAY", server->display.c_str());
-        software = new ScopedEnv("LIBGL_ALWAYS_SOFTWARE", "1");
-        driver = new ScopedEnv("SDL_VIDEODRIVER", "x11");
-    }
+    static void SetUpTestSuite() { server = new PrivateDisplay(); }
     static void TearDownTestSuite() {
-        delete driver;
-        delete software;
-        delete display;
-        server->Stop();
         delete server;
-        driver = software = display = nullptr;
         server = nullptr;
     }
 
     void SetUp() override {
-        if (!display) GTEST_SKIP() << skipReason;
+        if (!server->Ready()) GTEST_SKIP() << server->SkipReason();
         WindowSettings settings;
         settings.width = 960;
         settings.height = 540;
@@ -198,20 +92,14 @@ protected:
         return glm::ivec2((ndc * 0.5f + 0.5f) * glm::vec2(frame.viewport));
     }
 
-    static Xvfb* server;
-    static ScopedEnv *display, *software, *driver;
-    static std::string skipReason;
+    static PrivateDisplay* server;
 
     std::unique_ptr<Window> window;
     std::unique_ptr<RenderBackend> backend;
     RenderFrame frame;
     float aspect = 1.0f;
 };
-Xvfb* GlRenderWindowTest::server = nullptr;
-ScopedEnv* GlRenderWindowTest::display = nullptr;
-ScopedEnv* GlRenderWindowTest::software = nullptr;
-ScopedEnv* GlRenderWindowTest::driver = nullptr;
-std::string GlRenderWindowTest::skipReason;
+PrivateDisplay* GlRenderWindowTest::server = nullptr;
 
 TEST_F(GlRenderWindowTest, SceneWithShadowsTransparencyParticlesAndHudLooksRight) {
     auto font = Font::Load(VV_SOURCE_DIR "/assets/fonts/DejaVuSans-Bold.ttf");
