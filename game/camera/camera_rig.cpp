@@ -179,8 +179,10 @@ void CameraRig::Blink(float fadeInDuration, float fadeOutDuration, float remainI
 engine::Routine CameraRig::Fading(engine::Color from, engine::Color to, float duration) {
     const double begin = engine::Time::Now();
     for (;;) {
-        const float t =
-            std::clamp(static_cast<float>((engine::Time::Now() - begin) / duration), 0.0f, 1.0f);
+        // No fade time (a blink of length 0) is an instant change, never a 0 / 0 colour.
+        const float t = duration > 0 ? std::clamp(static_cast<float>((engine::Time::Now() - begin) / duration),
+                                                  0.0f, 1.0f)
+                                     : 1.0f;
         if (engine::UIImage* img = blinkImage.Get()) img->SetColor(engine::Color::Lerp(from, to, t));
         if (t >= 1) co_return;
         co_await engine::NextFrame();

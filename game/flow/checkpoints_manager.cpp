@@ -51,12 +51,14 @@ void CheckpointsManager::SetCurrentCheckpoint(Checkpoint* checkpoint) {
 
 void CheckpointsManager::PlacePlayer() {
     const int stored = engine::Store::GetInt(SaveKeys::CheckpointIndex, 0);
+    // Taken even when out of range, so that the next checkpoint walked into (checkpoint 0 at the
+    // level start included) replaces the bad value instead of matching the default.
+    curCheckpointIndex = stored;
     // A stored index outside the list (a rebuilt level, a damaged store) keeps the level start.
     if (stored < 0 || stored >= static_cast<int>(checkpoints.size())) {
         engine::Log::Warning("Current saved checkpoint index is out of checkpoints list range!");
         return;
     }
-    curCheckpointIndex = stored;
     Checkpoint* checkpoint = GetCheckpoint(stored);
     RigidPlayerController* player = RigidPlayerController::Instance.Get();
     if (!checkpoint || !player) return;

@@ -69,6 +69,13 @@ void LevelManager::OnStart() {
             index = lastSaved + 1;
         } else {
             index = Store::GetInt(SaveKeys::LevelIndex, firstLevelIndex);
+            // Only themed levels are ever stored here; anything else (a damaged store) would
+            // leave the player in the empty start-up scene on every start.
+            if (index < firstLevelIndex || index > lastLevelIndex) {
+                engine::Log::Warning("Stored level index " + std::to_string(index) +
+                                     " is not a level; starting at the first level.");
+                index = firstLevelIndex;
+            }
         }
     }
     LoadLevel(index);
@@ -102,7 +109,8 @@ engine::Routine LevelManager::LoadAsynchronously(int sceneIndex) {
     SetFill(0);
     co_await engine::Wait(0.5f);
     auto* scenes = engine::SceneManager::Instance();
-    auto op = scenes ? scenes->LoadSceneAsync(sceneIndex) : nullptr;
+    const bool known = scenes && sceneIndex >= 0 && sceneIndex < scenes->SceneCountInBuild();
+    auto op = known ? scenes->LoadSceneAsync(sceneIndex) : nullptr;
     if (!op) {
         // An index outside the scene list: the game stays where it is and stays playable.
         engine::Log::Error("Level " + std::to_string(sceneIndex) +

@@ -94,18 +94,30 @@ void ParentPlayerToTransform::OnDisable() {
         t->OnEnter.RemoveListener(this, &ParentPlayerToTransform::OnEntered);
         t->OnExit.RemoveListener(this, &ParentPlayerToTransform::OnExited);
     }
+    // Switched off, it no longer holds anyone; switched on again, entries are reported anew.
+    occupants = 0;
 }
 
 void ParentPlayerToTransform::OnEntered(engine::Collider*) {
+    ++occupants;
+    enteredAt = ++entryCount;
     engine::SceneObject* player = playerTransform.Get();
     engine::SceneObject* parent = targetParent.Get();
     if (player && parent) player->transform.SetParent(&parent->transform, true);
 }
 
 void ParentPlayerToTransform::OnExited(engine::Collider*) {
+    occupants = occupants > 0 ? occupants - 1 : 0;
     engine::SceneObject* player = playerTransform.Get();
     if (!player || !targetParent || player->Parent() != targetParent.Get()) return;
-    engine::SceneObject* home = defaultPlayerParent.Get();
+    // Still standing in an outer (or overlapping) volume: that one carries the player on.
+    const ParentPlayerToTransform* holder = nullptr;
+    std::vector<ParentPlayerToTransform*> volumes;
+    GetWorld().FindAllOfType(volumes);
+    for (const ParentPlayerToTransform* v : volumes)
+        if (v != this && v->occupants > 0 && v->targetParent && (!holder || v->enteredAt > holder->enteredAt))
+            holder = v;
+    engine::SceneObject* home = holder ? holder->targetParent.Get() : defaultPlayerParent.Get();
     player->transform.SetParent(home ? &home->transform : nullptr, true);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
@@ -60,6 +62,11 @@ private:
     void OnExited(engine::Collider* other);
     engine::Ref<engine::SceneObject> playerTransform;
     engine::Ref<engine::SceneObject> defaultPlayerParent;
+    // Accepted colliders inside now, and when the last one came in: leaving an inner volume hands
+    // the player to the latest-entered volume that still holds it (a carriage on a boat).
+    int occupants = 0;
+    uint64_t enteredAt = 0;
+    static inline uint64_t entryCount = 0;
 };
 
 // A wind or stream zone: pushes every body that stays in it along a direction.
