@@ -60,7 +60,8 @@ void BendDeformer::Deform(std::span<Vertex> vertices, const MeshData& source) co
     // arc of radius (radius - u), so the mesh keeps its thickness.
     const float radius = height / alpha;
     for (Vertex& v : vertices) {
-        const float h = std::clamp(v.position.y - base, 0.0f, height);
+        const float h = std::min(v.position.y - base, height);
+        if (h <= 0.0f) continue;  // the base stays exactly where it is
         const float theta = alpha * (h / height);
         const float c = std::cos(theta);
         const float s = std::sin(theta);
