@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
-#include "engine/render/deformers.h"
-
 #include "engine/reflect/type_registry.h"
+#include "engine/render/deformers.h"
 #include "engine/render/mesh_library.h"
 #include "engine/render/render_system.h"
 
