@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -8,6 +9,8 @@
 #include "engine/render/render_frame.h"
 
 namespace engine {
+
+class MeshDeformer;
 
 // Draws a mesh with a material at its object's pose.
 class MeshRenderer : public Component {
@@ -29,11 +32,20 @@ public:
 
     // The mesh this renderer draws (shared data unless made editable).
     const MeshData* Mesh();
-    // A private copy of the mesh for CPU deformers; call MarkMeshChanged after writing it.
+    // A private copy of the mesh for code that writes vertices itself; call MarkMeshChanged
+    // after writing it. Not for renderers with MeshDeformers, which rebuild that copy.
     MeshData& EditableMesh();
     void MarkMeshChanged() { ++meshVersion; }
     uint32_t MeshVersion() const { return meshVersion; }
     bool HasOwnMesh() const { return ownMesh != nullptr; }
+
+    // MeshDeformers on this object register while enabled. From the first one on, Mesh() is a
+    // private copy rebuilt from the source mesh whenever a deformer's parameters changed.
+    void AddDeformer(MeshDeformer& deformer);
+    void RemoveDeformer(MeshDeformer& deformer);
+    size_t DeformerCount() const { return deformers.size(); }
+    // The undeformed mesh (the shape or model named by `mesh` and `size`).
+    const MeshData* SourceMesh();
 
     // Used by the render system.
     MeshHandle gpuMesh;
@@ -51,6 +63,12 @@ private:
     std::string sharedKey;
     vec3 sharedSize{0};
     uint32_t meshVersion = 1;
+
+    void RebuildDeformedIfChanged();
+    std::vector<MeshDeformer*> deformers;  // enabled ones, in component order
+    const MeshData* deformedFrom = nullptr;
+    bool deformable = false;
+    bool deformersChanged = false;
 };
 
 }  // namespace engine

@@ -23,10 +23,25 @@ public:
 
     bool IsAnimating() const { return animating; }
     bool IsSucking() const { return isSucking; }
+    bool IsSettling() const { return IsRunning(settling); }
+    engine::HoseDeformer* Hose() const { return hose.Get(); }
+
+protected:
+    void OnStart() override;
+    void OnDisable() override;
 
 private:
+    void Play(bool sucking, bool loop);
+    void SetBulge(float position);
+    engine::Routine RunningBulge(bool sucking, bool loop);
+    engine::Routine SettlingBulge(float from, float to);
+
+    engine::Ref<engine::HoseDeformer> hose;
     bool animating = false;
     bool isSucking = false;
+    float bulge = -1;  // last position set, also without a deformer
+    engine::RoutineHandle running;
+    engine::RoutineHandle settling;
 };
 
 }  // namespace game
