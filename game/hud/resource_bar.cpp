@@ -71,7 +71,8 @@ void ResourceBar::TakeScales() {
 }
 
 void ResourceBar::UpdateIcon(const std::string& _resourceIcon) {
-    if (engine::UIImage* image = resourceIcon.Get()) image->SetSprite(_resourceIcon);
+    if (engine::UIImage* image = resourceIcon.Get(); image && image->sprite != _resourceIcon)
+        image->sprite = _resourceIcon;
 }
 
 void ResourceBar::ShowNumber(int value) {

@@ -91,7 +91,8 @@ void ResourceUIE::ShowAcquiredResource(int _count, const std::string& _resourceI
             image->sceneObject.SetActive(false);
         } else {
             image->sceneObject.SetActive(true);
-            image->SetSprite(_resourceIcon);
+            // Assigned only when it changes, so a warm pop-up shows without allocating.
+            if (image->sprite != _resourceIcon) image->sprite = _resourceIcon;
         }
     }
     SetLabel(countText.Get(), "+", _count);

@@ -103,6 +103,14 @@ TEST_F(ResourceVisualsTest, StageModelsSwapPulseAndGrowBackOnRestock) {
     EXPECT_NEAR(look->transform.LocalScale().x, 0.25f * 2, 0.05f);
     Step(0.3f);
     EXPECT_EQ(look->transform.LocalScale(), vec3(2));
+
+    // A switched-off look stops following the object.
+    handler->SetEnabled(false);
+    Harvest(0);
+    EXPECT_EQ(activeParts(), "1000");
+    handler->SetEnabled(true);
+    Harvest(0);
+    EXPECT_EQ(activeParts(), "0001");
 }
 
 TEST_F(ResourceVisualsTest, PartsShrinkTogetherInProportionAndRestartFromTheLastCompletedScale) {
