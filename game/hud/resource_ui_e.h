@@ -35,6 +35,27 @@ public:
     void ShowAcquiredResource(int _count, const std::string& _resourceIcon);
     void ShowUpgradeAlert(int neededLevel);
     void SetTextColor(engine::Color _color);
+
+    bool IsShowing() const { return IsRunning(fading); }
+
+protected:
+    void OnCreate() override;
+    void OnDisable() override;
+
+private:
+    bool FindCamera();
+    // Hides the other label, turns this one to the camera and starts its rise, grow and fade.
+    void Present(engine::CanvasGroup* group, engine::CanvasGroup* other);
+    void ReleaseToPool();
+    engine::Routine MovingToTarget(engine::Ref<engine::CanvasGroup> group);
+    engine::Routine Growing(engine::Ref<engine::CanvasGroup> group);
+    engine::Routine Fading(engine::Ref<engine::CanvasGroup> group);
+
+    engine::Ref<engine::SceneObject> camTransform;
+    engine::Color textDefaultColor;
+    engine::RoutineHandle moving;
+    engine::RoutineHandle growing;
+    engine::RoutineHandle fading;
 };
 
 }  // namespace game

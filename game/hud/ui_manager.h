@@ -9,6 +9,7 @@
 
 namespace game {
 
+class Inventory;
 class ResourceBar;
 
 // The resource HUD: one bar per kind in a panel that shows with the first change and hides when
@@ -33,13 +34,25 @@ public:
     void CheckAvailableResources();
     void ResetAllElements();
 
+    // The kind's bar; null for a kind without a slot.
+    ResourceBar* GetResourceBar(const Resource* resource) const;
+
 protected:
     void OnCreate() override;
+    void OnEnable() override;
     void OnStart() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
-    std::unordered_map<const Resource*, ResourceBar*> resourcesUIEDictionary;
+    void Subscribe();
+    void Unsubscribe();
+    ResourceBar* FindBar(const Resource* resource) const;
+    bool PanelVisible() const;
+
+    std::unordered_map<const Resource*, engine::Ref<ResourceBar>> resourcesUIEDictionary;
+    engine::Ref<Inventory> subscribedInventory;
+    bool started = false;
 };
 
 }  // namespace game
