@@ -1,4 +1,4 @@
-#include "game/hud/resource_ui_e.h"
+#include "game/inventory/resource_ui_e.h"
 
 #include <algorithm>
 #include <charconv>

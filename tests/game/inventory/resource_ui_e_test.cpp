@@ -8,7 +8,7 @@
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "game/camera/camera_rig.h"
-#include "game/hud/resource_ui_e.h"
+#include "game/inventory/resource_ui_e.h"
 #include "game/resources/resources_pool.h"
 #include "tests/support/world_fixture.h"
 

@@ -10,9 +10,9 @@
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
-#include "game/hud/resource_bar.h"
-#include "game/hud/ui_manager.h"
-#include "game/resources/inventory.h"
+#include "game/inventory/resource_bar.h"
+#include "game/inventory/ui_manager.h"
+#include "game/inventory/inventory.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
-#include "game/hud/resource_element_ui.h"
+#include "game/inventory/resource_element_ui.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/hud/text_pulse.h"
+#include "game/inventory/text_pulse.h"
 
 #include <algorithm>
 

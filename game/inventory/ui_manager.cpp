@@ -1,10 +1,10 @@
-#include "game/hud/ui_manager.h"
+#include "game/inventory/ui_manager.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
-#include "game/hud/resource_bar.h"
-#include "game/resources/inventory.h"
+#include "game/inventory/resource_bar.h"
+#include "game/inventory/inventory.h"
 
 namespace game {
 

@@ -1,11 +1,11 @@
-#include "game/hud/resource_element_ui.h"
+#include "game/inventory/resource_element_ui.h"
 
 #include <algorithm>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
-#include "game/hud/text_pulse.h"
+#include "game/inventory/text_pulse.h"
 
 namespace game {
 

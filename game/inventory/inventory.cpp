@@ -1,4 +1,4 @@
-#include "game/resources/inventory.h"
+#include "game/inventory/inventory.h"
 
 #include <limits>
 
@@ -8,7 +8,7 @@
 #include "engine/store/settings_store.h"
 #include "game/common/ostrig_utilities.h"
 #include "game/common/save_keys.h"
-#include "game/hud/ui_manager.h"
+#include "game/inventory/ui_manager.h"
 
 namespace game {
 namespace {

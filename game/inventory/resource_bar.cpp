@@ -1,4 +1,4 @@
-#include "game/hud/resource_bar.h"
+#include "game/inventory/resource_bar.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
 #include "game/common/ostrig_utilities.h"
-#include "game/hud/text_pulse.h"
-#include "game/hud/ui_manager.h"
+#include "game/inventory/text_pulse.h"
+#include "game/inventory/ui_manager.h"
 
 namespace game {
 
