@@ -169,6 +169,16 @@ TEST_F(ResourceHarvesterTest, BeatSurvivesObjectsReturningToTheirPoolWhileGather
     EXPECT_EQ(tufts.WaitingCount(), 3u) << "all three went back to their pool";
     Run(2.0f);
     EXPECT_EQ(Grass(), 3);
+
+    // The level-end clear destroys spawned objects in range; the harvester lets go of them.
+    Get<ResourceSpawner>("SpawnerA")->SpawnResource();
+    Run(0.04f);
+    ASSERT_EQ(harvester->ResourcesInRangeCount(), 1u);
+    Pools().ClearAllPools();
+    Run(1.5f);
+    EXPECT_EQ(harvester->ResourcesInRangeCount(), 0u);
+    EXPECT_FALSE(harvester->IsHarvesting());
+    EXPECT_EQ(Grass(), 3);
 }
 
 TEST_F(ResourceHarvesterTest, DisabledObjectsAndADisabledHarvesterLetGoOfEverything) {
