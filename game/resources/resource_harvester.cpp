@@ -1,13 +1,11 @@
 #include "game/resources/resource_harvester.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/reflect/load_context.h"
 #include "engine/reflect/type_registry.h"
 #include "game/common/ostrig_utilities.h"
 #include "game/resources/resource_object.h"
@@ -30,47 +28,17 @@ void Erase(std::vector<engine::Ref<T>>& list, const T* item) {
     std::erase_if(list, [item](const engine::Ref<T>& ref) { return ref.Get() == item; });
 }
 
-// Reads "hoseAnimator": "#id" or "#id:HoseAnimator" like any component reference, matching on
-// the C++ type, so the field does not depend on the hose's own type description.
-engine::FieldInfo HoseAnimatorField() {
-    engine::FieldInfo field;
-    field.name = "hoseAnimator";
-    field.read = [](void* instance, const nlohmann::json& j, engine::LoadContext& ctx) {
-        engine::Ref<HoseAnimator>& out = static_cast<ResourceHarvester*>(instance)->hoseAnimator;
-        if (j.is_null()) {
-            out.Reset();
-            return true;
-        }
-        if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '#') {
-            ctx.Error("expected a reference like \"#id\" or \"#id:Type\"");
-            return false;
-        }
-        ctx.Defer([&out, &ctx, ref = j.get<std::string>(), where = ctx.objectPath,
-                   type = ctx.componentType, name = ctx.field] {
-            ctx.objectPath = where;
-            ctx.componentType = type;
-            ctx.field = name;
-            engine::Component* c = ctx.ResolveComponent(
-                ref, [](engine::Component* x) { return dynamic_cast<HoseAnimator*>(x) != nullptr; },
-                "HoseAnimator");
-            out = engine::Ref<HoseAnimator>(dynamic_cast<HoseAnimator*>(c));
-        });
-        return true;
-    };
-    return field;
-}
-
 }  // namespace
 
 void ResourceHarvester::Describe(engine::TypeBuilder<ResourceHarvester>& type) {
     type.Field("harvesterTrigger", &ResourceHarvester::harvesterTrigger)
+        .Field("hoseAnimator", &ResourceHarvester::hoseAnimator)
         .Field("harvestVFX", &ResourceHarvester::harvestVFX)
         .Field("harvestRate", &ResourceHarvester::harvestRate)
         .Field("vacuumHoseStartHolder", &ResourceHarvester::vacuumHoseStartHolder)
         .Field("vacuumHoseMouthHolder", &ResourceHarvester::vacuumHoseMouthHolder)
         .Field("vacuumBottomHolder", &ResourceHarvester::vacuumBottomHolder)
         .Event("OnVacuumUpgraded", &ResourceHarvester::OnVacuumUpgraded);
-    type.Info().fields.push_back(HoseAnimatorField());
 }
 
 VacuumComponents* ResourceHarvester::GetCurVacuumUpgrade() const { return curVacuumUpgrade.Get(); }

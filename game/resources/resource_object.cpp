@@ -6,8 +6,8 @@
 #include "engine/core/transform.h"
 #include "engine/reflect/type_registry.h"
 #include "game/common/ostrig_utilities.h"
-#include "game/hud/resource_ui_e.h"
-#include "game/resources/inventory.h"
+#include "game/inventory/resource_ui_e.h"
+#include "game/inventory/inventory.h"
 #include "game/resources/resources_pool.h"
 
 namespace game {

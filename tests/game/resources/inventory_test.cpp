@@ -1,4 +1,4 @@
-#include "game/resources/inventory.h"
+#include "game/inventory/inventory.h"
 
 #include <gtest/gtest.h>
 

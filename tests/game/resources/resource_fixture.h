@@ -7,7 +7,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "game/resources/inventory.h"
+#include "game/inventory/inventory.h"
 #include "game/resources/resource.h"
 #include "game/resources/resources_pool.h"
 #include "tests/support/world_fixture.h"

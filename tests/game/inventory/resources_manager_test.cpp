@@ -1,4 +1,4 @@
-#include "game/resources/resources_manager.h"
+#include "game/inventory/resources_manager.h"
 
 #include <gtest/gtest.h>
 

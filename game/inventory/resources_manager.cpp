@@ -1,9 +1,9 @@
-#include "game/resources/resources_manager.h"
+#include "game/inventory/resources_manager.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/reflect/type_registry.h"
-#include "game/resources/inventory.h"
+#include "game/inventory/inventory.h"
 
 namespace game {
 
