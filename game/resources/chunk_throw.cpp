@@ -1,5 +1,7 @@
 #include "game/resources/chunk_throw.h"
 
+#include "game/audio/sfx_manager.h"
+
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body.h"
@@ -103,6 +105,11 @@ engine::Routine ModelJitter::Vibrating(engine::Ref<engine::SceneObject> model, c
                                                             0.0f));
         co_await engine::NextFrame();
     }
+}
+
+void PlayDepletion(engine::ParticleSystem* vfx, const SFXClip* sfx) {
+    if (vfx) vfx->Play();
+    if (SFXManager* manager = SFXManager::Instance.Get(); manager && sfx) manager->PlayClip(sfx);
 }
 
 }  // namespace game
