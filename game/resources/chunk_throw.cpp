@@ -1,10 +1,9 @@
 #include "game/resources/chunk_throw.h"
 
-#include "game/audio/sfx_manager.h"
-
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body.h"
+#include "game/audio/sfx_manager.h"
 #include "game/resources/resource_chunk.h"
 #include "game/resources/resources_pool.h"
 #include "game/vacuum/vacuum_collector.h"
