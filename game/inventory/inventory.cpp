@@ -1,6 +1,7 @@
 #include "game/inventory/inventory.h"
 
 #include <limits>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -40,7 +41,14 @@ void Inventory::OnStart() {
             continue;
         }
         const std::string key = SaveKeys::ResourceKey(element.GetResource()->Id());
-        element.SetAmount(engine::Store::GetInt(key, element.GetAmount()));
+        int amount = engine::Store::GetInt(key, element.GetAmount());
+        // Nothing can hold less than nothing; a negative stored amount is damage.
+        if (amount < 0) {
+            engine::Log::Warning("Inventory: the stored amount " + std::to_string(amount) + " under " + key +
+                                 " is negative; it counts as 0.");
+            amount = 0;
+        }
+        element.SetAmount(amount);
         resourceElementsDictionary.emplace(element.GetResource(), &element);
         if (UIManager* hud = UIManager::Instance.Get())
             hud->InitializeResourceUI(element.GetResource(), element.GetAmount());
@@ -48,6 +56,10 @@ void Inventory::OnStart() {
 }
 
 void Inventory::Add(const Resource* resource, int amount) {
+    if (amount < 0) {
+        engine::Log::Error("Inventory refused to add " + std::to_string(amount) + " of " + KindName(resource) + ".");
+        return;
+    }
     auto it = resourceElementsDictionary.find(resource);
     if (it == resourceElementsDictionary.end()) {
         engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");
@@ -64,6 +76,11 @@ void Inventory::Add(const Resource* resource, int amount) {
 }
 
 bool Inventory::Deduct(const Resource* resource, int amount) {
+    // A negative deduction would hand out resources for free.
+    if (amount < 0) {
+        engine::Log::Error("Inventory refused to deduct " + std::to_string(amount) + " of " + KindName(resource) + ".");
+        return false;
+    }
     auto it = resourceElementsDictionary.find(resource);
     if (it == resourceElementsDictionary.end()) {
         engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");

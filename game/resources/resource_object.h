@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
@@ -39,8 +40,10 @@ public:
     OnResourceObjectEvent OnResourceRestocked;
     OnResourceObjectEvent OnResourceDisabled;
 
+    // One portion on the harvester's beat: the level alert when the vacuum is too weak.
     void Gather();
     void SetInHarvestRange(bool value, int curHarvestLevel);
+    // The whole remaining stock at once, whatever the vacuum level (the dinosaur's horn).
     virtual void GatherResourceOneGo();
     virtual void RefillResource();
 
@@ -50,6 +53,8 @@ public:
     int GetTotalAmount() const { return resourceElement.GetAmount(); }
     bool IsInHarvestRange() const { return inHarvestRange; }
     bool GatheredUsingVacuum() const { return vacuumGather; }
+    bool IsRefilling() const { return refilling; }
+    int GetHarvesterLevel() const { return harvesterLevel; }
 
 protected:
     void OnEnable() override;
@@ -60,6 +65,19 @@ protected:
     virtual void OnResourceExitHarvestRange();
     virtual void GatherResource();
 
+    // The next entry of customGatherAmount (the last one repeating), or `followingLevel` when
+    // there are none.
+    int NextPortionSize(int followingLevel);
+    // Takes up to `portion` from the stock, credits it, shows the pop-up and fires the harvest
+    // event; returns the units taken.
+    int TakePortion(int portion);
+    // Marks the object depleted, switches its collider off and fires the depleted event.
+    void MarkDepleted();
+    void StartRestocking();
+    void StartCustomGathering();
+    void ShowUpgradeAlert();
+    engine::SceneObject* TakePopUp();
+
     bool isDepleted = false;
     bool refilling = false;
     int curAmount = 0;
@@ -69,6 +87,13 @@ protected:
     engine::Ref<Inventory> inventory;
     engine::RoutineHandle customGatherRoutine;
     engine::RoutineHandle refillRoutine;
+
+private:
+    engine::Routine Restocking();
+    engine::Routine GatheringOnOwnBeat();
+    Inventory* CurrentInventory();
+
+    bool reportedNoInventory = false;
 };
 
 }  // namespace game

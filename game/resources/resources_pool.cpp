@@ -49,6 +49,12 @@ void Pool::Get(int amount, std::vector<engine::SceneObject*>& out) {
 
 void Pool::Release(engine::SceneObject* obj) {
     if (!obj || obj->IsDestroyed()) return;
+    // Released twice, it would be handed out to two takers at once.
+    for (size_t i = 0; i < queueCount; ++i)
+        if (poolStack[(queueHead + i) % poolStack.size()].Get() == obj) {
+            engine::Log::Warning("Pool: " + obj->name + " was released again while waiting; ignored.");
+            return;
+        }
     EnsureHolder();
     if (queueCount == poolStack.size()) {
         // Grow the ring, keeping queue order.

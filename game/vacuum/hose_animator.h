@@ -2,10 +2,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-
-namespace engine {
-class HoseDeformer;
-}
+#include "engine/render/deformers.h"
 
 namespace game {
 
