@@ -101,8 +101,9 @@ void ResourceFactory::OnStart() {
                            (requiredResource.GetResource() ? requiredResource.GetResource()->Id()
                                                            : std::string("(no resource)")) +
                            " is not a positive amount of a kind; the factory takes no payment.");
+    // A missing pool has already been reported by the registry.
     outputValid = output && (autoAddToInventory || resourcesPool.Get());
-    if (batchValid && !outputValid)
+    if (!output)
         engine::Log::Error("ResourceFactory on " + sceneObject.Path() +
                            " has no output it can hand out; the factory takes no payment.");
 
@@ -264,6 +265,8 @@ void ResourceFactory::SpawnResource() {
 }
 
 void ResourceFactory::CheckTutorial() {
+    // Another factory of this level may have finished it since this one started.
+    if (!tutorialComplete) tutorialComplete = engine::Store::GetInt(SaveKeys::FactoryTutorial, 0) > 0;
     if (tutorialComplete || !tutorialUIE || !CanTrade()) return;
     if (HeldInput() < requiredResource.GetAmount()) return;
     if (InputManager* input = InputManager::Instance.Get()) input->SetInput(false);
