@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
-#include "game/construction/completion_save.h"
 
 namespace game {
 namespace {
@@ -54,7 +53,6 @@ void Area::OnStart() {
 }
 
 void Area::OnConsumtionComplete() {
-    StoreCompletedAmounts(*this);
     ResourceConsumer::OnConsumtionComplete();
     DiscoverArea(false);
 }

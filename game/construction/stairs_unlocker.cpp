@@ -4,7 +4,6 @@
 #include "engine/reflect/type_registry.h"
 #include "game/audio/sfx_manager.h"
 #include "game/common/ostrig_utilities.h"
-#include "game/construction/completion_save.h"
 
 namespace game {
 
@@ -32,7 +31,6 @@ void StairsUnlocker::OnStart() {
 }
 
 void StairsUnlocker::OnConsumtionComplete() {
-    StoreCompletedAmounts(*this);
     ResourceConsumer::OnConsumtionComplete();
     UnlockStairs(false);
 }

@@ -6,7 +6,6 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
 #include "game/audio/sfx_manager.h"
-#include "game/construction/completion_save.h"
 #include "game/inventory/resource_element_ui.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
 
@@ -113,8 +112,6 @@ void VacuumUpgradeShop::OnPanelTriggerExit(engine::Collider* other) {
 }
 
 void VacuumUpgradeShop::OnConsumtionComplete() {
-    // Written before the upgrade's own flush, so a kill right after it keeps the paid shop.
-    StoreCompletedAmounts(*this);
     ResourceConsumer::OnConsumtionComplete();
     Upgrade();
 }

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/project_settings.h"
 #include "engine/assets/template.h"
 #include "engine/core/scene_object.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_element.h"
 #include "game/common/save_keys.h"
 #include "game/inventory/inventory.h"
+#include "game/inventory/resource_element_ui.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -39,7 +41,7 @@ std::string AreaJson(const std::string& id, const std::string& extra = "") {
         "groundHolder": "#$/Ground", "requirementsCanvas": "#$/Canvas",
         "minConsumptionRate": 0.02, "maxConsumeRate": 0.02 )" + extra + R"( } ],
       "children": [
-        { "name": "Ground", "scale": [2, 2, 2] },
+        { "name": "Ground" },
         { "name": "Consume", "components": [ { "type": "BoxCollider", "isTrigger": true }, { "type": "CustomTrigger" } ] },
         { "name": "Panel", "components": [ { "type": "BoxCollider", "isTrigger": true }, { "type": "CustomTrigger" } ] },
         { "name": "Canvas", "children": [ { "name": "Row", "components": [ { "type": "RectTransform" },
@@ -207,7 +209,8 @@ TEST_F(AreaTest, KillRightAfterCompletionReloadsTheAreaCompleteAndTheNextOneOpen
 // as its flags say.
 TEST_F(AreaTest, TemplateLoadsAsAnOpenAreaWithItsRows) {
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
-    LoadSceneText(R"({ "objects": [
+    engine::ProjectSettings::Load();  // the layer names
+    SpawnText(R"({ "objects": [
       { "name": "Bag", "components": [ { "type": "Inventory", "resources": [ { "resource": "@data/resources/grass.json", "amount": 3 } ] } ] },
       { "name": "Consumers", "components": [ { "type": "ResourceConsumersManager", "ResourceConsumers": [ "#first:Area" ] } ] },
       { "id": "first", "template": "Area", "components": [ { "type": "Area", "unlockedAtStart": true,

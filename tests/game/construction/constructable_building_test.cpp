@@ -81,8 +81,8 @@ TEST_F(ConstructableBuildingTest, OpenEndedConstructionCirclesUntilStopped) {
     EXPECT_FALSE(house.IsConstructing());
     EXPECT_FALSE(IsBuilding());
     ExpectNear(BuilderAt(), vec3(5, 0, 5));
-    Step(1.5f);
-    ExpectNear(BuilderAt(), vec3(5, 0, 5)) << "nothing runs after the stop";
+    Step(1.5f);  // nothing runs after the stop
+    ExpectNear(BuilderAt(), vec3(5, 0, 5));
 }
 
 TEST_F(ConstructableBuildingTest, NoBuildPointsEndsAtOnceWithOneErrorLine) {

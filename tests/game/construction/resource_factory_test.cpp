@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/project_settings.h"
 #include "engine/core/scene_object.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_element.h"
@@ -301,7 +302,8 @@ TEST_F(ResourceFactoryTest, NoProductionTimeGivesOneUnitAFrameAndAFullBar) {
 // What a level designer places: every reference of the template resolves.
 TEST_F(ResourceFactoryTest, TemplateWiresItsPanelsOffersAndOutput) {
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
-    LoadSceneText(R"({ "objects": [
+    engine::ProjectSettings::Load();  // the layer names
+    SpawnText(R"({ "objects": [
       { "name": "Bag", "components": [ { "type": "Inventory", "resources": [
           { "resource": "@data/resources/grass.json", "amount": 0 }, { "resource": "@data/resources/stone.json", "amount": 0 } ] } ] },
       { "id": "mill", "template": "Factory", "components": [ { "type": "ResourceFactory", "autoAddToInventory": true,

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/project_settings.h"
 #include "engine/core/scene_object.h"
 #include "engine/store/settings_store.h"
 #include "game/common/save_keys.h"
+#include "game/inventory/resource_element_ui.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -102,7 +104,8 @@ TEST_F(StairsTest, CompletedStairsGrowOneStepAfterAnother) {
 
 TEST_F(StairsTest, TemplateStepsWaitFlatUntilPaidFor) {
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
-    LoadSceneText(R"({ "objects": [
+    engine::ProjectSettings::Load();  // the layer names
+    SpawnText(R"({ "objects": [
       { "name": "Bag", "components": [ { "type": "Inventory", "resources": [ { "resource": "@data/resources/stone.json", "amount": 0 } ] } ] },
       { "name": "Consumers", "components": [ { "type": "ResourceConsumersManager", "ResourceConsumers": [ "#up:StairsUnlocker" ] } ] },
       { "id": "up", "template": "Stairs", "components": [ { "type": "StairsUnlocker", "unlockedAtStart": true,
