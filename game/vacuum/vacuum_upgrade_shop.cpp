@@ -95,6 +95,16 @@ void VacuumUpgradeShop::OnStart() {
     if (engine::SceneObject* indicator = upgradeAvailableIndicator.Get()) indicator->SetActive(!soldOut);
 }
 
+// A sold-out shop still carries the last price as its requirements; taking it would charge the
+// player for an upgrade that is not for sale.
+void VacuumUpgradeShop::OnEnter(engine::Collider* other) {
+    if (!ReachedMaxUpgrade()) ResourceConsumer::OnEnter(other);
+}
+
+void VacuumUpgradeShop::OnStay(engine::Collider* other) {
+    if (!ReachedMaxUpgrade()) ResourceConsumer::OnStay(other);
+}
+
 void VacuumUpgradeShop::OnPanelTriggerEnter(engine::Collider* other) {
     if (engine::UIElement* sign = outsideUIE.Get(); sign && sign->IsVisible()) sign->Hide();
     if (ReachedMaxUpgrade()) {

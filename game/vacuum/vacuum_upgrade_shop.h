@@ -48,6 +48,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
+    void OnEnter(engine::Collider* other) override;
+    void OnStay(engine::Collider* other) override;
     void OnPanelTriggerEnter(engine::Collider* other) override;
     void OnPanelTriggerExit(engine::Collider* other) override;
     void OnConsumtionComplete() override;
