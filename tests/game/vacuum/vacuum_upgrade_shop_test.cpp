@@ -148,11 +148,15 @@ TEST_F(VacuumUpgradeShopTest, UpgradeEffectSquashesTheShopWhileTheClockTurnsAndT
         lowest = std::min(lowest, model.transform.LocalScale().y);
     }
     EXPECT_NEAR(lowest, 0.97f, 0.002f);
+    EXPECT_NEAR(clock.transform.LocalEulerAngles().z, 45.0f, 1.0f) << "90 degrees a second for half a second";
     EXPECT_EQ(model.transform.LocalScale().x, 1.0f) << "squashed only vertically";
     Step(1.1f);
     EXPECT_FALSE(shop.IsPlayingEffect());
     EXPECT_EQ(model.transform.LocalScale(), engine::vec3(1));
     EXPECT_FALSE(clock.IsEnabled());
+    const engine::quat stopped = clock.transform.LocalRotation();
+    Step(0.5f);
+    EXPECT_EQ(clock.transform.LocalRotation(), stopped) << "the clock stands still after the effect";
     EXPECT_FALSE(steam.IsPlaying());
     EXPECT_FALSE(vfx.IsPlaying());
 }
