@@ -1,6 +1,6 @@
 #include "bench/alloc_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
+#include "engine/physics/bullet_allocator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,6 @@
 namespace {
 
 std::atomic<uint64_t> newCount{0};
-std::atomic<uint64_t> bulletCount{0};
 
 void* CountedMalloc(std::size_t size) {
     newCount.fetch_add(1, std::memory_order_relaxed);
@@ -26,24 +25,11 @@ void* CountedAligned(std::size_t size, std::size_t alignment) {
 // Kept out of line so the compiler does not pair operator new with free() and complain.
 [[gnu::noinline]] void Release(void* block) noexcept { std::free(block); }
 
-void* BulletAlloc(size_t size) {
-    bulletCount.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-
-void BulletFree(void* block) { std::free(block); }
-
-// Installed before any world exists so every Bullet block goes through the counter.
-[[maybe_unused]] const bool bulletHooked = [] {
-    btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
-    return true;
-}();
-
 }  // namespace
 
 namespace bench {
 uint64_t AllocationCount() { return newCount.load(std::memory_order_relaxed); }
-uint64_t BulletAllocationCount() { return bulletCount.load(std::memory_order_relaxed); }
+uint64_t BulletAllocationCount() { return engine::physics_internal::BulletHeapAllocations(); }
 }  // namespace bench
 
 void* operator new(std::size_t size) {

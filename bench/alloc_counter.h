@@ -4,6 +4,6 @@
 namespace bench {
 // Heap allocations made by this process so far (global operator new is counted).
 uint64_t AllocationCount();
-// Blocks taken through Bullet's own allocator.
+// Blocks Bullet has taken from the heap (its freed blocks are reused before the heap is asked).
 uint64_t BulletAllocationCount();
 }  // namespace bench

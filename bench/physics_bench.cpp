@@ -187,7 +187,7 @@ void BM_PhysicsReferenceScene(benchmark::State& state) {
     }
     const double steps = static_cast<double>(state.iterations());
     state.counters["allocs_per_step"] = static_cast<double>(bench::AllocationCount() - news) / steps;
-    state.counters["bullet_allocs_per_step"] = static_cast<double>(bench::BulletAllocationCount() - bullets) / steps;
+    state.counters["bullet_heap_allocs_per_step"] = static_cast<double>(bench::BulletAllocationCount() - bullets) / steps;
     state.counters["events_per_step"] = static_cast<double>(events) / steps;
     state.counters["step_median_us"] = Median(stepTimes);
     state.counters["frame_median_us"] = Median(frameTimes);

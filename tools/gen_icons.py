@@ -4,7 +4,8 @@
 - the kinds' data assets in assets/data/resources/;
 - the chunk templates assets/templates/<Kind>Chunk.json;
 - the world pop-up template assets/templates/ResourcePopup.json;
-- the resource HUD template assets/templates/ResourceHUD.json, one bar per kind.
+- the resource HUD template assets/templates/ResourceHUD.json, one bar per kind;
+- the vacuum upgrades' shop icons in assets/sprites/upgrades/ (one colour per upgrade).
 
 Run from the repository root: python3 tools/gen_icons.py
 Standard library only; the output is the same on every run.
@@ -315,7 +316,30 @@ def hud_template():
     ])]}
 
 
+# The vacuum as the shop shows it: a see-through tank on a coloured base, hose and nozzle.
+UPGRADE_COLOURS = ["#f2a33a", "#e0483c", "#7b4fd6"]
+
+
+def icon_vacuum(body):
+    tank = box(26, 30, 13, 18, 6)
+    base = box(26, 51, 15, 5, 3)
+    cap = box(26, 11, 14, 4, 3)
+    hose = blade(38, 16, 52, 40, 4)
+    nozzle = rotated(box(52, 48, 6, 9, 2), 52, 48, -20)
+    shape = union(tank, base, cap, hose, nozzle)
+    return [(grow(shape, OUTLINE), solid("#2b2b2b")),
+            (hose, solid("#4a4a4a")),
+            (tank, vertical("#d8f0ff", "#8ec7ee", 12, 48)),
+            (ellipse(22, 34, 4, 3), solid("#6fb23f")),
+            (ellipse(30, 40, 5, 3), solid("#8f9399")),
+            (union(base, cap, nozzle), solid(body))]
+
+
 def main():
+    upgrades = os.path.join(ROOT, "sprites", "upgrades")
+    os.makedirs(upgrades, exist_ok=True)
+    for i, colour in enumerate(UPGRADE_COLOURS):
+        write_png(os.path.join(upgrades, "vacuum_%d.png" % (i + 1)), SIZE, SIZE, paint(icon_vacuum(colour)))
     sprites = os.path.join(ROOT, "sprites", "resources")
     os.makedirs(sprites, exist_ok=True)
     for kind in KINDS:

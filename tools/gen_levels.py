@@ -6,6 +6,7 @@ Run from the repository root: python3 tools/gen_levels.py
 Standard library only; a fixed seed keeps the output the same on every run.
 """
 import json
+import math
 import os
 import random
 
@@ -101,6 +102,8 @@ def global_manager():
         {"type": "LevelManager", "firstLevelIndex": 3, "lastLevelIndex": 6, "cinematicIntroIndex": 1,
          "tutorialLevelIndex": 2, "loadingScreenUIEG": "#loading:UIElementGroup",
          "loadingBarFillIMG": "#loadingFill:UIImage", "winSFX": "@data/sfx/win_jingle.json"},
+        {"type": "VacuumUpgradesManager", "defaultUpgradeIndex": 0,
+         "upgrades": ["@data/upgrades/vacuum_%d.json" % (i + 1) for i in range(len(UPGRADES))]},
         {"type": "InputManager", "joystick": "#stick:FloatingJoystick", "currentMoveInput": "UI_Joystick",
          "keyboardWithStick": True, "joystickDeadZone": 0.05},
     ], children=[
@@ -156,16 +159,7 @@ def player():
             limb("Arm R", "armR", [0.34, 0.22, 0], 0.44, 0.13, SHIRT),
             limb("Leg L", "legL", [-0.13, -0.3, 0], 0.46, 0.17, PANTS, SHOE),
             limb("Leg R", "legR", [0.13, -0.3, 0], 0.46, 0.17, PANTS, SHOE),
-            obj("Vacuum", position=[0, 0.08, -0.36], children=[
-                obj("Tank", components=[mesh("cylinder", [0.36, 0.56, 0.36], [0.7, 0.9, 1.0, 0.55])]),
-                obj("Tank Cap", position=[0, 0.31, 0], components=[mesh("cylinder", [0.38, 0.08, 0.38], "#f2a33a")]),
-                obj("Tank Base", position=[0, -0.31, 0], components=[mesh("cylinder", [0.38, 0.08, 0.38], "#f2a33a")]),
-                obj("Motor", position=[0, 0.42, 0], components=[mesh("sphere", [0.22, 0.16, 0.22], "#d9d9d9")]),
-                obj("Hose", position=[0.22, 0.12, 0.18], rotation=[35, 0, -20],
-                    components=[mesh("cylinder", [0.08, 0.52, 0.08], "#4a4a4a")]),
-                obj("Nozzle", position=[0.36, -0.2, 0.62], rotation=[80, 0, 0],
-                    components=[mesh("cone", [0.16, 0.26, 0.16], "#f2a33a")]),
-            ]),
+            vacuum(),
         ]),
     ])
     root = obj("Player", id="player", layer="Player", components=[
@@ -178,7 +172,7 @@ def player():
          "output": "Effects"},
         {"type": "PlayerSoundEffects", "playerController": "#player:RigidPlayerController",
          "footStepsSource": "#player:AudioSource"},
-    ], children=[obj("Ground Probe", id="probe"), model])
+    ], children=[obj("Ground Probe", id="probe"), model] + nozzle_volumes())
     write("templates/Player.json", {"objects": [root]})
 
     def track(path, prop, keys, mode="Smooth"):
@@ -210,6 +204,129 @@ def player():
     write("data/anim/platform.json", {
         "type": "AnimatorController", "states": [{"name": "Slide", "clip": "@data/anim/platform_slide.json"}],
         "defaultState": "Slide"})
+
+
+
+# The vacuum on the player's back. The tank is see-through: collected chunks tumble inside it,
+# held by invisible walls on their own layer that touches only chunks. The upgrade's three model
+# parts are mounted on the holders by the harvester.
+TANK_GLASS = [0.72, 0.9, 1.0, 0.38]
+
+
+def tank_walls():
+    walls = [([0, -0.27, 0], [0.34, 0.04, 0.34]), ([0, 0.27, 0], [0.34, 0.04, 0.34]),
+             ([-0.17, 0, 0], [0.04, 0.54, 0.34]), ([0.17, 0, 0], [0.04, 0.54, 0.34]),
+             ([0, 0, -0.17], [0.34, 0.54, 0.04]), ([0, 0, 0.17], [0.34, 0.54, 0.04])]
+    return obj("Tank Walls", id="tankWalls", layer="VacuumTank", components=[
+        {"type": "RigidBody", "isKinematic": True}],
+        children=[obj("Wall %d" % i, layer="VacuumTank", position=p, components=[{"type": "BoxCollider", "size": size}])
+                  for i, (p, size) in enumerate(walls)])
+
+
+def vacuum():
+    return obj("Vacuum", id="vacuum", position=[0, 0.08, -0.36], components=[
+        {"type": "VacuumCollector", "collectionPoint": "#mouthHolder", "spittingPoint": "#dropPoint",
+         "vacuumParent": "#tank", "spitTransforms": ["#spit0", "#spit1", "#spit2"],
+         "suckingChunkSFX": "@data/sfx/vacuum_suck.json", "spittingChunkSFX": "@data/sfx/vacuum_spit.json",
+         # Chunks weigh a tenth of a kilogram: small impulses keep them inside the tank.
+         "spitInsideVacuumForce": 0.12, "spitOutsideVacuumForce": 0.45, "spitOutsideVacuumTorque": 0.01},
+        {"type": "ResourceHarvester", "harvesterTrigger": "#range:CustomTrigger", "hoseAnimator": "#hose:HoseAnimator",
+         "harvestVFX": "#suckFx:ParticleSystem", "harvestRate": 0.5, "vacuumHoseStartHolder": "#hoseStartHolder",
+         "vacuumHoseMouthHolder": "#mouthHolder", "vacuumBottomHolder": "#bottomHolder"},
+    ], children=[
+        obj("Tank", id="tank", components=[mesh("cylinder", [0.36, 0.5, 0.36], TANK_GLASS)], children=[
+            obj("Drop Point", id="dropPoint", position=[0, 0.16, 0], rotation=[90, 0, 0])]),
+        tank_walls(),
+        obj("Bottom Holder", id="bottomHolder", position=[0, -0.28, 0]),
+        obj("Hose Start Holder", id="hoseStartHolder", position=[0.12, 0.22, 0.1]),
+        obj("Hose", id="hose", position=[0.24, 0.0, 0.3], rotation=[40, 0, -15], components=[
+            mesh("cylinder", [0.08, 0.62, 0.08], "#4a4a4a"),
+            {"type": "HoseDeformer", "bulgeSize": 0.6, "bulgeWidth": 0.3},
+            {"type": "HoseAnimator", "animationDuration": 0.45}]),
+        obj("Mouth Holder", id="mouthHolder", position=[0.34, -0.3, 0.62], children=[
+            obj("Suck Particles", id="suckFx", position=[0, -0.1, 0.15], rotation=[-160, 0, 0], components=[
+                {"type": "ParticleSystem", "playOnAwake": False, "emissionRate": 25, "startLifetime": [0.25, 0.4],
+                 "startSpeed": [-2.5, -1.5], "startSize": [0.04, 0.08], "startColor": "#e8fff0",
+                 "endColor": [1, 1, 1, 0], "coneAngle": 35, "shapeRadius": 0.5}]),
+        ]),
+        obj("Spit 0", id="spit0", position=[0.34, -0.2, 0.62], rotation=[-45, 0, 0]),
+        obj("Spit 1", id="spit1", position=[0.34, -0.2, 0.62], rotation=[-55, 15, 0]),
+        obj("Spit 2", id="spit2", position=[0.34, -0.2, 0.62], rotation=[-55, -15, 0]),
+    ])
+
+
+# The nozzle's two volumes on the player's root: what is in range is harvested, what is in the
+# wider one bends toward the nozzle.
+def nozzle_volumes():
+    return [
+        obj("Nozzle Range", id="range", layer="Triggers", position=[0.2, -0.7, 1.0], components=[
+            {"type": "SphereCollider", "isTrigger": True, "radius": 1.1},
+            {"type": "CustomTrigger", "layers": ["Resources"]}]),
+        obj("Bend Range", id="bendRange", layer="Triggers", position=[0.2, -0.7, 0.9], components=[
+            {"type": "SphereCollider", "isTrigger": True, "radius": 1.8},
+            {"type": "CustomTrigger", "layers": ["Resources"]},
+            {"type": "BendAttractor", "attractorTransform": "#mouthHolder", "angleLerpSpeed": 6, "minDistance": 0.35}]),
+    ]
+
+
+# ---------------------------------------------------------------------------------------------
+# Vacuum upgrades: three models in three parts each, and the upgrade data naming model, icon and
+# cost. The first one is what the player starts with.
+
+UPGRADES = [
+    dict(name="Vacuum1", body="#f2a33a", trim="#d9d9d9", nozzle=0.16, cost=[]),
+    dict(name="Vacuum2", body="#e0483c", trim="#f4f4f4", nozzle=0.2, cost=[("grass", 30)]),
+    dict(name="Vacuum3", body="#7b4fd6", trim="#ffd24a", nozzle=0.24, cost=[("grass", 40), ("stone", 20)]),
+]
+
+
+def vacuum_models():
+    for i, u in enumerate(UPGRADES):
+        n = u["nozzle"]
+        root = obj(u["name"], id="model", components=[
+            {"type": "VacuumComponents", "vacuumHoseStart": "#hoseStart", "vacuumHoseMouth": "#mouth",
+             "vacuumBottom": "#bottom"},
+        ], children=[
+            obj("Hose Start", id="hoseStart", children=[
+                obj("Connector", components=[mesh("cylinder", [0.13, 0.1, 0.13], u["trim"])])]),
+            obj("Hose Mouth", id="mouth", children=[
+                obj("Nozzle", rotation=[70, 0, 0], components=[mesh("cone", [n, 0.26 + n, n], u["body"])]),
+                obj("Rim", position=[0, 0.05, -0.05], rotation=[70, 0, 0],
+                    components=[mesh("cylinder", [n * 0.8, 0.05, n * 0.8], u["trim"])])]),
+            obj("Bottom", id="bottom", children=[
+                obj("Base", components=[mesh("cylinder", [0.4, 0.08, 0.4], u["body"])]),
+                obj("Cap", position=[0, 0.56, 0], components=[mesh("cylinder", [0.4, 0.08, 0.4], u["body"])]),
+                obj("Motor", position=[0, 0.68, 0], components=[mesh("sphere", [0.24, 0.16, 0.24], u["trim"])]),
+            ] + ([obj("Fin %d" % k, position=[0.21 * (1 if k else -1), 0.3, 0], components=[
+                mesh("box", [0.04, 0.4, 0.12], u["trim"])]) for k in range(2)] if i > 0 else [])),
+        ])
+        write("templates/%s.json" % u["name"], {"objects": [root]})
+        write("data/upgrades/vacuum_%d.json" % (i + 1), {
+            "type": "VacuumUpgrade", "vacuumModelTemplate": u["name"],
+            "upgradeIcon": "sprites/upgrades/vacuum_%d.png" % (i + 1),
+            "requiredResources": [{"resource": "@data/resources/%s.json" % k, "amount": a} for k, a in u["cost"]]})
+
+
+# ---------------------------------------------------------------------------------------------
+# What every playable level needs for the harvest loop: the inventory, the pools and the HUD.
+
+KINDS = ["grass", "stone", "snow", "sand", "wood", "bones"]
+
+
+def level_systems():
+    root = obj("Level Systems", id="systems", components=[
+        {"type": "Inventory", "resources": [{"resource": "@data/resources/%s.json" % k, "amount": 0} for k in KINDS]},
+        {"type": "ResourcesPool",
+         "resourcesPools": [{"resource": "@data/resources/%s.json" % k,
+                             "resourcePool": {"pooledObject": k.capitalize() + "Chunk"}} for k in KINDS],
+         "spawnableResourcesPools": [{"resourceScriptable": "@data/spawnables/stone_pile.json",
+                                      "resourcePool": {"pooledObject": "StonePile"}}],
+         "resourceUIEPool": {"pooledObject": "ResourcePopup"}},
+    ], children=[{"name": "Resource HUD", "template": "ResourceHUD"}])
+    write("templates/LevelSystems.json", {"objects": [root]})
+    write("data/spawnables/stone_pile.json",
+          {"type": "SpawnableScriptableResource", "resourceType": "@data/resources/stone.json"})
+    write("templates/StonePile.json", {"objects": [stone_pile()]})
 
 
 # ---------------------------------------------------------------------------------------------
@@ -244,6 +361,182 @@ def level_camera():
         ]),
     ])
     write("templates/LevelCamera.json", {"objects": [root]})
+
+
+
+# ---------------------------------------------------------------------------------------------
+# Harvestable resources. Every one keeps its collider on the root, on the Resources layer, next to
+# its resource component, so the nozzle volumes find it.
+
+def kind(k):
+    return "@data/resources/%s.json" % k
+
+
+def tuft(id_, pos, k, colours, rng, amount=3, level=1):
+    """A plant that bends toward the nozzle and shrinks as it is vacuumed."""
+    h = round(rng.uniform(0.6, 0.85), 2)
+    w = round(rng.uniform(0.38, 0.5), 2)
+    blades = []
+    for b in range(1):
+        bh = round(h * (1 - 0.18 * b), 3)
+        bw = round(w * (1 - 0.15 * b), 3)
+        blades.append(obj("Blade %d" % b, id="%s_b%d" % (id_, b),
+                          position=[round(rng.uniform(-0.08, 0.08), 2), bh / 2, round(rng.uniform(-0.08, 0.08), 2)],
+                          rotation=[0, rng.randrange(0, 360), 0],
+                          components=[mesh("cone", [bw, bh, bw], colours[b % len(colours)]), {"type": "BendDeformer"}]))
+    return obj("%s %s" % (k.capitalize(), id_), id=id_, layer="Resources", position=pos, components=[
+        {"type": "SphereCollider", "radius": 0.35, "center": [0, 0.3, 0]},
+        {"type": "SingleResource", "resourceElement": {"resource": kind(k), "amount": amount}, "rechargeTime": 8,
+         "requiredHarvesterLevel": level, "resourceGO": "#%s_m" % id_, "resoureceUIESpawnPoint": "#%s_p" % id_,
+         "resourceCollider": "#%s:SphereCollider" % id_, "useVibration": True, "vibrationPower": 0.015,
+         "chunksSpawnForce": 0.22, "torque": 0.004, "depletSFX": "@data/sfx/splash.json"},
+        {"type": "Attractable", "bendableObject": "#%s_b0:BendDeformer" % id_, "lookPivot": "#%s_up" % id_,
+         "maxAngle": 55, "resetBendDuration": 0.9, "resetBendMotion": "EaseOutElastic"},
+        {"type": "ResourceVisualsHandlerCustom", "resource": "#%s:SingleResource" % id_, "resourceParts": ["#%s_m" % id_],
+         "partsScaleDuration": 0.2, "minPartsScale": 0.45, "usePerPartAnimations": True, "useHarvestAnimation": True,
+         "targetHarvestScale": [1.12, 0.9, 1.12], "harvestAnimationDuration": 0.2, "restockAnimationDuration": 0.5,
+         "restockMotion": "EaseOutElastic"},
+    ], children=[
+        obj("Up", id="%s_up" % id_, rotation=[-90, 0, 0]),
+        obj("Popup Point", id="%s_p" % id_, position=[0, 1.3, 0]),
+        obj("Model", id="%s_m" % id_, children=blades),
+    ])
+
+
+def boulder(id_, pos, k="stone", amount=4, level=2, colour="#9aa0a6"):
+    """A rock the first vacuum is too weak for: its look steps down through four stages."""
+    stages = [("Whole", [1.0, 0.75, 0.9]), ("Cracked", [0.85, 0.6, 0.8]), ("Small", [0.6, 0.42, 0.55]), ("Rubble", [0.4, 0.18, 0.4])]
+    parts = [obj(name, id="%s_s%d" % (id_, i), active=(i == 0), position=[0, size[1] / 2, 0],
+                 components=[mesh("sphere", size, colour)]) for i, (name, size) in enumerate(stages)]
+    return obj("Boulder %s" % id_, id=id_, layer="Resources", position=pos, components=[
+        {"type": "SphereCollider", "radius": 0.5, "center": [0, 0.35, 0]},
+        {"type": "SingleResource", "resourceElement": {"resource": kind(k), "amount": amount}, "rechargeTime": 10,
+         "requiredHarvesterLevel": level, "resourceGO": "#%s_m" % id_, "resoureceUIESpawnPoint": "#%s_p" % id_,
+         "resourceCollider": "#%s:SphereCollider" % id_, "useVibration": True, "vibrationPower": 0.02,
+         "chunksSpawnForce": 0.3, "torque": 0.005, "depletSFX": "@data/sfx/splash.json"},
+        {"type": "ResourceVisualsHandler", "resource": "#%s:SingleResource" % id_, "resourceParts": ["#%s_s%d" % (id_, i) for i in range(4)],
+         "targetScale": [1.1, 0.92, 1.1], "harvestAnimationDuration": 0.2, "restockAnimationDuration": 0.6,
+         "restockMotion": "EaseOutElastic"},
+    ], children=[obj("Popup Point", id="%s_p" % id_, position=[0, 1.5, 0]), obj("Model", id="%s_m" % id_, children=parts)])
+
+
+def flower_patch(id_, pos):
+    """A cluster of flowers: one vanishes per portion."""
+    colours = ["#ff6b8a", "#ffd24a", "#b07cff", "#ffffff"]
+    pieces = [obj("Flower %d" % i, id="%s_f%d" % (id_, i), position=[0.3 * math.cos(i * 1.57), 0, 0.3 * math.sin(i * 1.57)], children=[
+        obj("Stem", position=[0, 0.2, 0], components=[mesh("cylinder", [0.05, 0.4, 0.05], "#3f8f2a")]),
+        obj("Bloom", position=[0, 0.45, 0], components=[mesh("sphere", [0.2, 0.14, 0.2], colours[i])])]) for i in range(4)]
+    return obj("Flower Patch", id=id_, layer="Resources", position=pos, components=[
+        {"type": "SphereCollider", "radius": 0.55, "center": [0, 0.3, 0]},
+        {"type": "SingleResourceGroup", "resourceElement": {"resource": kind("grass"), "amount": 8}, "rechargeTime": 8,
+         "requiredHarvesterLevel": 1, "customGatherAmount": [2], "resourcesGOList": ["#%s_f%d" % (id_, i) for i in range(4)],
+         "resoureceUIESpawnPoint": "#%s_p" % id_, "resourceCollider": "#%s:SphereCollider" % id_, "useVibration": True,
+         "vibrationPower": 0.015, "chunksSpawnForce": 0.2, "torque": 0.004},
+    ], children=[obj("Popup Point", id="%s_p" % id_, position=[0, 1.2, 0])] + pieces)
+
+
+def hay_stack(id_, pos):
+    """A stack whose three layers shrink one after another while chunks spray off its top."""
+    layers = [obj("Layer %d" % i, id="%s_l%d" % (id_, i), position=[0, 0.25 + 0.42 * i, 0],
+                  components=[mesh("cylinder", [1.2 - 0.25 * i, 0.45, 1.2 - 0.25 * i], ["#d9b44a", "#e6c35c", "#f0d27a"][i])]) for i in range(3)]
+    return obj("Hay Stack", id=id_, layer="Resources", position=pos, components=[
+        {"type": "BoxCollider", "size": [1.2, 1.4, 1.2], "center": [0, 0.7, 0]},
+        {"type": "StagedResource", "resourceElement": {"resource": kind("grass"), "amount": 12}, "rechargeTime": 12,
+         "requiredHarvesterLevel": 1, "customGatherAmount": [2], "resoureceUIESpawnPoint": "#%s_p" % id_,
+         "resourceCollider": "#%s:BoxCollider" % id_, "chunksSpawnForce": 0.25, "torque": 0.004,
+         "chunksSpawnRadius": 0.3, "chunksSpawnTransform": "#%s_top" % id_},
+        {"type": "ResourceVisualsHandlerMultiScale", "resource": "#%s:StagedResource" % id_,
+         "resourceParts": [{"resourcePartGO": "#%s_l%d" % (id_, i), "minScale": 0.25} for i in range(3)],
+         "partsScaleDuration": 0.25, "usePerPartAnimations": True, "restockAnimationDuration": 0.6, "restockMotion": "EaseOutElastic"},
+    ], children=[obj("Popup Point", id="%s_p" % id_, position=[0, 2.0, 0]), obj("Spray Point", id="%s_top" % id_, position=[0, 1.5, 0])] + layers)
+
+
+def wood_crate(id_, pos):
+    """A crate that gives wood and bursts into planks when emptied."""
+    planks = [obj("Plank %d" % i, id="%s_k%d" % (id_, i), layer="Props", position=p, rotation=r, components=[
+        mesh("box", [0.7, 0.1, 0.22], "#a8743f"), {"type": "BoxCollider", "size": [0.7, 0.1, 0.22]},
+        {"type": "RigidBody", "mass": 0.3, "isKinematic": True}])
+        for i, (p, r) in enumerate([([0, 0.1, -0.2], [0, 0, 0]), ([0, 0.1, 0.2], [0, 0, 0]), ([0, 0.4, -0.25], [90, 0, 0]),
+                                    ([0, 0.4, 0.25], [90, 0, 0]), ([-0.3, 0.4, 0], [0, 90, 90]), ([0.3, 0.4, 0], [0, 90, 90])])]
+    return obj("Wood Crate", id=id_, layer="Resources", position=pos, components=[
+        {"type": "BoxCollider", "size": [0.8, 0.8, 0.8], "center": [0, 0.4, 0]},
+        {"type": "SingleResource", "resourceElement": {"resource": kind("wood"), "amount": 5}, "rechargeTime": 10,
+         "requiredHarvesterLevel": 1, "resourceGO": "#%s_m" % id_, "resoureceUIESpawnPoint": "#%s_p" % id_,
+         "resourceCollider": "#%s:BoxCollider" % id_, "useVibration": True, "vibrationPower": 0.02,
+         "chunksSpawnForce": 0.25, "torque": 0.004, "depletSFX": "@data/sfx/chest_open.json",
+         "OnResourceDepleted": [{"target": "#%s:DestructableResource" % id_, "method": "DestroyResource"}]},
+        {"type": "DestructableResource", "destructableParent": "#%s_d" % id_,
+         "destructableChunks": ["#%s_k%d" % (id_, i) for i in range(6)], "scaleToZero": True, "durationToZeroScale": 2,
+         "destructionSFX": "@data/sfx/chest_open.json"},
+    ], children=[
+        obj("Popup Point", id="%s_p" % id_, position=[0, 1.4, 0]),
+        obj("Model", id="%s_m" % id_, position=[0, 0.4, 0], children=[
+            obj("Box", components=[mesh("box", [0.8, 0.8, 0.8], "#c28a4e")]),
+            obj("Band", components=[mesh("box", [0.84, 0.12, 0.84], "#7a5230")])]),
+        obj("Pieces", id="%s_d" % id_, children=planks),
+    ])
+
+
+def stone_pile():
+    """The spawnable pile a dispenser drops: the first vacuum takes it a unit per beat."""
+    return obj("StonePile", id="pile", layer="Resources", components=[
+        {"type": "SphereCollider", "radius": 0.45, "center": [0, 0.3, 0]},
+        {"type": "SpawnableResource", "spawnableResourceScriptable": "@data/spawnables/stone_pile.json",
+         "resourceElement": {"resource": kind("stone"), "amount": 4}, "requiredHarvesterLevel": 1,
+         "resourceGO": "#pile_m", "resoureceUIESpawnPoint": "#pile_p", "resourceCollider": "#pile:SphereCollider",
+         "useVibration": True, "vibrationPower": 0.02, "chunksSpawnForce": 0.25, "torque": 0.004},
+    ], children=[
+        obj("Popup Point", id="pile_p", position=[0, 1.2, 0]),
+        obj("Model", id="pile_m", children=[
+            obj("Rock A", position=[0, 0.2, 0], components=[mesh("sphere", [0.6, 0.4, 0.5], "#8f9399")]),
+            obj("Rock B", position=[0.2, 0.42, 0.05], components=[mesh("sphere", [0.32, 0.26, 0.3], "#a7abb1")])]),
+    ])
+
+
+def dispenser(id_, pos):
+    """A pad that drops a stone pile beside it whenever the player steps on it."""
+    return obj("Stone Dispenser", id=id_, position=pos, components=[
+        {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/ui_click.json", "resourceToSpawn": "@data/spawnables/stone_pile.json",
+         "spawnPosition": "#%s_s" % id_},
+    ], children=[
+        obj("Pad", id="%s_pad" % id_, layer="Triggers", components=[
+            mesh("cylinder", [1.2, 0.08, 1.2], "#4f7bd9"),
+            {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1.0, 1.2], "center": [0, 0.5, 0]},
+            {"type": "CustomTrigger", "layers": ["Player"],
+             "OnEnter": [{"target": "#%s:ResourceSpawner" % id_, "method": "SpawnResource"}]}]),
+        obj("Arrow", position=[0, 0.06, 0.5], rotation=[90, 0, 0], components=[mesh("cone", [0.4, 0.4, 0.1], "#ffffff")]),
+        obj("Spawn Point", id="%s_s" % id_, position=[0, 0, 1.8]),
+    ])
+
+
+def resource_patch(prefix, k, colours, rng, area, count, amount=3):
+    x0, x1, z0, z1 = area
+    return [tuft("%s%d" % (prefix, i), [round(rng.uniform(x0, x1), 2), 0, round(rng.uniform(z0, z1), 2)], k, colours, rng, amount)
+            for i in range(count)]
+
+
+PATCH_COLOURS = {"grass": ["#58b84a", "#7ccf4f", "#3f9d3a"], "snow": ["#ffffff", "#e3eef7", "#d0e2f0"],
+                 "sand": ["#e8c27a", "#d7a95c", "#f0d08e"], "bones": ["#f1ead8", "#d9d0bc", "#e6dfcc"]}
+THEME_KIND = {"grass": "grass", "snow": "snow", "desert": "sand", "cemetery": "bones"}
+
+
+def level_resources(key, index):
+    rng = random.Random(index * 31 + 5)
+    if index == 3:
+        return grass_sandbox(rng)
+    k = THEME_KIND.get(key, "grass")
+    return resource_patch(k[0], k, PATCH_COLOURS[k], rng, (-10.5, -3.0, 3.0, 16.0), 12 if index > 2 else 8)
+
+
+def grass_sandbox(rng):
+    greens = ["#58b84a", "#7ccf4f", "#3f9d3a"]
+    # A few tufts right in front of the start, so the first thing the player meets is harvestable.
+    out = [tuft("start%d" % i, p, "grass", greens, rng) for i, p in enumerate([[-0.4, 0, 1.6], [0.5, 0, 1.9], [1.3, 0, 1.3], [-1.4, 0, 2.6], [0.2, 0, 3.2]])]
+    out += resource_patch("g", "grass", greens, rng, (-10.5, -3.0, 3.0, 18.0), 26)
+    out += [flower_patch("flowers", [-4.5, 0, 19.5]), hay_stack("hay", [4.2, 0, 5.5]), wood_crate("crate", [3.2, 0, 9.0])]
+    out += [boulder("rock%d" % i, p) for i, p in enumerate([[-9.5, 0, 40], [-7.5, 0, 42.5], [-10, 0, 45], [-6.5, 0, 46.5]])]
+    out.append(dispenser("dispenser", [4.5, 0, 42]))
+    return out
 
 
 # ---------------------------------------------------------------------------------------------
@@ -316,6 +609,8 @@ def themed_level(key, index, ending):
         obj("Fill Light", position=[0, 6, 26], components=[
             {"type": "Light", "lightType": "Point", "color": theme["sky"], "intensity": 0.4, "range": 30}]),
         {"name": "Level Camera", "template": "LevelCamera"},
+        # Before the player: the harvester's pools, inventory and HUD must exist when it starts.
+        {"name": "Level Systems", "template": "LevelSystems"},
         {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
         obj("Ground", layer="Ground", position=[0, -0.5, 26], components=[
             mesh("box", [24, 1, 64], theme["ground"]), {"type": "BoxCollider", "size": [24, 1, 64]}]),
@@ -352,6 +647,7 @@ def themed_level(key, index, ending):
         ]),
     ]
     objects += decorations(theme, rng)
+    objects += level_resources(key, index)
     return {"name": theme["name"] if index >= 3 else "Tutorial", "objects": objects}
 
 
@@ -389,6 +685,8 @@ def scenes():
 
 
 def main():
+    vacuum_models()
+    level_systems()
     global_manager()
     player()
     level_camera()

@@ -52,15 +52,16 @@ public:
     Event(Event&&) = default;
     Event& operator=(Event&&) = default;
 
-    ListenerId AddListener(Fn fn) { return Add(Listener{0, {}, false, {}, std::move(fn)}); }
+    ListenerId AddListener(Fn fn) { return Add(Listener{0, {}, false, {}, std::move(fn), nullptr}); }
     // Skipped once the owner is destroyed.
     ListenerId AddListener(Component* owner, Fn fn) {
-        return Add(Listener{0, Ref<Component>(owner), true, {}, std::move(fn)});
+        return Add(Listener{0, Ref<Component>(owner), true, {}, std::move(fn), nullptr});
     }
+    // Called through a plain function pointer rather than a capturing std::function, so adding
+    // and removing member listeners (objects coming in and out of range) never allocates.
     template <class C>
     ListenerId AddListener(C* owner, void (C::*method)(Args...)) {
-        Listener l{0, Ref<Component>(owner), true, Key(owner, method),
-                   [owner, method](Args... args) { (owner->*method)(args...); }};
+        Listener l{0, Ref<Component>(owner), true, Key(owner, method), {}, &CallMember<C>};
         return Add(std::move(l));
     }
     template <class C>
@@ -123,7 +124,8 @@ public:
                 Component* owner = l.owner.Get();
                 if (!owner || owner->IsDestroyed()) continue;
             }
-            l.fn(args...);
+            if (l.member) l.member(l.key, args...);
+            else l.fn(args...);
         }
         if (--raising == 0) ApplyPending();
     }
@@ -142,7 +144,14 @@ private:
         bool hasOwner;
         MemberKey key;
         Fn fn;
+        void (*member)(const MemberKey&, Args...) = nullptr;
     };
+    template <class C>
+    static void CallMember(const MemberKey& key, Args... args) {
+        void (C::*method)(Args...);
+        std::memcpy(&method, key.bytes, sizeof method);
+        (static_cast<C*>(const_cast<void*>(key.owner))->*method)(args...);
+    }
     template <class C, class M>
     static MemberKey Key(C* owner, M method) {
         static_assert(sizeof(M) <= sizeof(MemberKey::bytes));

@@ -106,13 +106,23 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent, bool run
     return ref;
 }
 
+World::ActivationScratch& World::AcquireActivationScratch() {
+    if (activationDepth == activationScratch.size())
+        activationScratch.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch[activationDepth++];
+    scratch.activated.clear();
+    scratch.deactivated.clear();
+    scratch.toEnable.clear();
+    return scratch;
+}
+
 void World::Activate(const std::vector<SceneObject*>& roots) {
-    std::vector<SceneObject*> activated, deactivated;
+    ActivationScratch& scratch = AcquireActivationScratch();
     for (SceneObject* root : roots) {
         const bool parentActive = root->parent ? root->parent->activeInHierarchy : true;
-        root->RefreshActive(parentActive, activated, deactivated);
+        root->RefreshActive(parentActive, scratch.activated, scratch.deactivated);
     }
-    ApplyActivation(activated, deactivated);
+    ApplyActivation(scratch);
 }
 
 void World::KeepAcrossLoads(SceneObject& object) {
@@ -171,15 +181,16 @@ void SceneObject::RefreshActive(bool parentActive, std::vector<SceneObject*>& ac
 }
 
 void World::RefreshActivation(SceneObject& object) {
-    std::vector<SceneObject*> activated, deactivated;
+    ActivationScratch& scratch = AcquireActivationScratch();
     const bool parentActive = object.parent ? object.parent->activeInHierarchy : true;
-    object.RefreshActive(parentActive, activated, deactivated);
-    ApplyActivation(activated, deactivated);
+    object.RefreshActive(parentActive, scratch.activated, scratch.deactivated);
+    ApplyActivation(scratch);
 }
 
-void World::ApplyActivation(std::vector<SceneObject*>& activated,
-                            std::vector<SceneObject*>& deactivated) {
-    for (SceneObject* o : deactivated) {
+void World::ApplyActivation(ActivationScratch& scratch) {
+    std::vector<SceneObject*>& activated = scratch.activated;
+    std::vector<Ref<Component>>& toEnable = scratch.toEnable;
+    for (SceneObject* o : scratch.deactivated) {
         for (size_t i = 0; i < o->components.size(); ++i) {
             Component& c = *o->components[i];
             StopRoutinesOf(c);
@@ -187,7 +198,6 @@ void World::ApplyActivation(std::vector<SceneObject*>& activated,
         }
     }
     // Every OnCreate first, then every OnEnable, each in tree order.
-    std::vector<Ref<Component>> toEnable;
     for (SceneObject* o : activated) {
         for (size_t i = 0; i < o->components.size(); ++i) {
             Component& c = *o->components[i];
@@ -209,6 +219,8 @@ void World::ApplyActivation(std::vector<SceneObject*>& activated,
         if (!c->started) pendingStart.emplace_back(c);
         c->OnEnable();
     }
+    toEnable.clear();  // no references kept to components while the lists wait for reuse
+    --activationDepth;
 }
 
 void World::OnComponentAdded(Component& c) {

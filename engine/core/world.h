@@ -198,8 +198,16 @@ private:
     void ProcessDestroyQueue();
     void Teardown(SceneObject& object);
     void TeardownComponent(Component& component);
-    void ApplyActivation(std::vector<SceneObject*>& activated,
-                         std::vector<SceneObject*>& deactivated);
+    // Activation lists reused across calls (one set per nesting level, since OnEnable may
+    // activate more objects), so switching pooled objects on and off never allocates.
+    struct ActivationScratch {
+        std::vector<SceneObject*> activated, deactivated;
+        std::vector<Ref<Component>> toEnable;
+    };
+    ActivationScratch& AcquireActivationScratch();
+    void ApplyActivation(ActivationScratch& scratch);
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch;
+    size_t activationDepth = 0;
     void Disable(Component& c);
     void MarkDestroyed(SceneObject& object);
     std::unique_ptr<SceneObject> Detach(SceneObject& object);

@@ -520,6 +520,48 @@ void PhysicsWorld::Impl::Refresh(uint32_t index, bool shapeChanged) {
     }
 }
 
+// A box or sphere that is its body's whole shape, or a collider standing alone in the world,
+// takes a new scale on its existing Bullet shape: no new shape and no leaving and re-entering
+// the world. Chunks resize every frame on their way into the tank and out of it.
+bool PhysicsWorld::Impl::RescaleInPlace(uint32_t index) {
+    ColliderSlot& c = colliders[index];
+    if (!c.shape || !c.usable || (c.type != ShapeType::Box && c.type != ShapeType::Sphere)) return false;
+    const bool direct = c.body >= 0 && c.shapeOwner == c.body && bodies[c.body].direct == static_cast<int>(index);
+    const bool alone = c.body < 0 && c.objectInWorld;
+    if (!direct && !alone) return false;
+    const glm::vec3 s = glm::abs(c.scale);
+    if (!(s.x >= MinScale && s.y >= MinScale && s.z >= MinScale)) return false;
+    if (c.type == ShapeType::Box) {
+        const glm::vec3 half = c.size * 0.5f * s;
+        const float smallest = std::min({half.x, half.y, half.z});
+        if (!(smallest >= MinScale)) return false;
+        auto* box = static_cast<btBoxShape*>(c.shape.get());
+        const float margin = std::min(0.04f, 0.2f * smallest);
+        box->setMargin(margin);
+        box->setImplicitShapeDimensions(ToBt(half) - btVector3(margin, margin, margin));
+        c.halfExtents = half;
+        c.volume = 8.0f * half.x * half.y * half.z;
+        c.innerRadius = smallest;
+    } else {
+        const float r = c.radius * std::max({s.x, s.y, s.z});
+        if (!(r >= MinScale)) return false;
+        static_cast<btSphereShape*>(c.shape.get())->setUnscaledRadius(r);
+        c.scaledRadius = r;
+        c.volume = 4.18879f * r * r * r;
+        c.innerRadius = r;
+    }
+    WakePartners(index);
+    if (direct) {
+        BodySlot& b = bodies[c.body];
+        UpdateMassProps(b);
+        UpdateCcd(b);
+        if (b.inWorld) world.updateSingleAabb(b.body.get());
+    } else {
+        world.updateSingleAabb(c.object.get());
+    }
+    return true;
+}
+
 void PhysicsWorld::Impl::RefreshBody(uint32_t index) {
     BodySlot& b = bodies[index];
     for (uint32_t ci : b.colliders) {
@@ -890,8 +932,11 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     b->enabled = false;
     w.RefreshBody(id.index);
     w.TakeBodyOut(id.index);
-    std::vector<uint32_t> orphans = std::move(w.bodies[id.index].colliders);
-    w.bodies[id.index].colliders.clear();
+    // Swapped with a kept list rather than moved out, so the capacity of both circulates and
+    // pooled objects switching on and off do not allocate.
+    std::vector<uint32_t>& orphans = w.orphanScratch;
+    orphans.clear();
+    orphans.swap(w.bodies[id.index].colliders);
     for (uint32_t ci : orphans) {
         ColliderSlot& c = w.colliders[ci];
         c.pose = ToPose(bodyTransform * ToBt(c.pose));
@@ -1297,7 +1342,7 @@ void PhysicsWorld::SetColliderScale(ColliderId id, glm::vec3 scale) {
         return;
     }
     c->scale = scale;
-    impl->Refresh(id.index, true);
+    if (!impl->RescaleInPlace(id.index)) impl->Refresh(id.index, true);
 }
 
 void PhysicsWorld::SetColliderLocalPose(ColliderId id, const Pose& target) {

@@ -197,6 +197,7 @@ struct PhysicsWorld::Impl {
         float enter;
     };
     std::vector<CastNode> castStack;
+    std::vector<uint32_t> orphanScratch;  // DestroyBody's list of colliders left behind
     std::vector<uint32_t> staleBodies;
     bool stepMovedBodies = false;
     float dampingStep = 0.0f;
@@ -244,6 +245,7 @@ struct PhysicsWorld::Impl {
     void BuildShape(uint32_t collider);
     void ReleaseShape(ColliderSlot& c);
     void Refresh(uint32_t collider, bool shapeChanged);
+    bool RescaleInPlace(uint32_t collider);
     void RefreshBody(uint32_t body);
     void TakeBodyOut(uint32_t body);
     void RebuildBody(uint32_t body);

@@ -14,6 +14,7 @@
 #include "game/audio/sfx_manager.h"
 #include "game/common/save_keys.h"
 #include "game/player/input_manager.h"
+#include "game/vacuum/vacuum_upgrades_manager.h"
 
 namespace game {
 
@@ -133,7 +134,8 @@ engine::Routine LevelManager::LoadAsynchronously(int sceneIndex) {
 }
 
 void LevelManager::ResetCycle() {
-    Store::SetInt(SaveKeys::UpgradeIndex, 0);
+    if (VacuumUpgradesManager* upgrades = VacuumUpgradesManager::Instance.Get()) upgrades->ResetUpgradeLevel();
+    else Store::SetInt(SaveKeys::UpgradeIndex, 0);
     Store::SetInt(SaveKeys::LevelOneIntroPlayed, 0);
     Store::SetInt(SaveKeys::ThanksForPlayingPopup, 1);
     Store::SetInt(SaveKeys::LevelIndex, firstLevelIndex);
@@ -153,7 +155,8 @@ void LevelManager::OnLevelFinished() {
         ResetCycle();
         if (!(Store::GetInt(SaveKeys::PlayerFinishedTheDemo, 0) > 0)) {
             Store::SetInt(SaveKeys::LastSavedLevelIndex, lastLevelIndex);
-            Store::SetInt(SaveKeys::LastSavedVacuumIndex, 0);
+            const VacuumUpgradesManager* upgrades = VacuumUpgradesManager::Instance.Get();
+            Store::SetInt(SaveKeys::LastSavedVacuumIndex, upgrades ? std::max(upgrades->GetLastUpgradeIndex(), 0) : 0);
             Store::SetInt(SaveKeys::PlayerFinishedTheDemo, 1);
             Store::SetInt(SaveKeys::LastSavedLevel, c);
         }
@@ -189,6 +192,7 @@ void LevelManager::UpdateProgressToNewVersion() {
     // Hats are not part of this build yet, so there are no hat states to keep.
     Store::DeleteAll();
     Store::SetInt(SaveKeys::UpgradeIndex, vacuum);
+    if (VacuumUpgradesManager* upgrades = VacuumUpgradesManager::Instance.Get()) upgrades->RefreshUpgrade();
     Store::SetInt(SaveKeys::LevelIndex, levelIndex + 1);
     Store::SetInt(SaveKeys::CurrentLevel, level + 1);
     for (const Kept& k : kept) Store::SetInt(k.key, k.value);

@@ -3,6 +3,7 @@
 #include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body.h"
+#include "game/audio/sfx_manager.h"
 #include "game/resources/resource_chunk.h"
 #include "game/resources/resources_pool.h"
 #include "game/vacuum/vacuum_collector.h"
@@ -103,6 +104,11 @@ engine::Routine ModelJitter::Vibrating(engine::Ref<engine::SceneObject> model, c
                                                             0.0f));
         co_await engine::NextFrame();
     }
+}
+
+void PlayDepletion(engine::ParticleSystem* vfx, const SFXClip* sfx) {
+    if (vfx) vfx->Play();
+    if (SFXManager* manager = SFXManager::Instance.Get(); manager && sfx) manager->PlayClip(sfx);
 }
 
 }  // namespace game

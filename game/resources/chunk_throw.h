@@ -6,12 +6,14 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/particle_system.h"
 #include "game/resources/resource.h"
 
 namespace game {
 
 struct Pool;
 class ResourcesPool;
+class SFXClip;
 
 // The chunk pool of one kind as a resource object sees it: resolved once at its start, and
 // read as empty once the pool registry is gone (a level unload), never as a dangling pointer.
@@ -30,6 +32,9 @@ private:
 // The picture of a harvest: `count` chunks of `kind` taken from `pool`, thrown up from `model`
 // with an upward impulse and a spin, and handed to the vacuum collector. `scratch` is the
 // caller's reusable list, so a warm throw allocates nothing.
+// The depletion effect of the hand-placed resources: particles if set, then the sound.
+void PlayDepletion(engine::ParticleSystem* vfx, const SFXClip* sfx);
+
 void ThrowChunks(Pool* pool, const Resource* kind, int count, engine::SceneObject& model,
                  float chunksSpawnForce, float torque, std::vector<engine::SceneObject*>& scratch);
 

@@ -5,15 +5,6 @@
 #include "game/audio/sfx_manager.h"
 
 namespace game {
-namespace {
-
-void PlayDepletion(engine::ParticleSystem* vfx, const SFXClip* sfx) {
-    if (vfx) vfx->Play();
-    if (SFXManager* manager = SFXManager::Instance.Get(); manager && sfx) manager->PlayClip(sfx);
-}
-
-}  // namespace
-
 void SingleResourceGroup::Describe(engine::TypeBuilder<SingleResourceGroup>& type) {
     type.Base<ResourceObject>()
         .Field("resourcesGOList", &SingleResourceGroup::resourcesGOList)

@@ -1,4 +1,5 @@
 #include "game/flow/level_manager.h"
+#include "game/vacuum/vacuum_upgrades_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ const char* kGlobal = R"({ "objects": [ { "id": "global", "name": "GlobalManager
       "tutorialLevelIndex": 2, "loadingScreenUIEG": "#loading:UIElementGroup",
       "loadingBarFillIMG": "#fill:UIImage" },
     { "type": "FlowRecorder" },
+    { "type": "VacuumUpgradesManager",
+      "upgrades": [ "@data/upgrades/u1.json", "@data/upgrades/u2.json", "@data/upgrades/u3.json" ] },
     { "type": "InputManager", "joystick": "#stick", "currentMoveInput": "UI_Joystick" } ],
   "children": [
     { "id": "loading", "name": "Loading", "active": false, "components": [ { "type": "UIElementGroup" } ],
@@ -82,6 +85,8 @@ protected:
         }
         WriteAsset("project.json", R"({ "scenes": [)" + list + "] }");
         WriteAsset("templates/GlobalManager.json", kGlobal);
+        for (const char* u : {"u1", "u2", "u3"})
+            WriteAsset(std::string("data/upgrades/") + u + ".json", R"({ "type": "VacuumUpgrade" })");
         engine::ProjectSettings::Load();
         engine::Application::SetSystemMemoryOverride(4096);
     }
@@ -279,6 +284,9 @@ TEST_F(LevelFlowTest, FinishingTheLastLevelRestartsTheCycleAndRecordsTheDemoOnce
     EXPECT_EQ(Store::GetInt(SaveKeys::PlayerFinishedTheDemo), 1);
     EXPECT_EQ(Store::GetInt(SaveKeys::LastSavedLevelIndex), 6);
     EXPECT_EQ(Store::GetInt(SaveKeys::LastSavedLevel), 4);
+    // The game has three vacuum upgrades: the last one's index is what a later build restores.
+    EXPECT_EQ(Store::GetInt(SaveKeys::LastSavedVacuumIndex, -1), 2);
+    EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 1);
     EXPECT_FALSE(Store::Current().HasPendingChanges());
     RunLoad();
     EXPECT_EQ(Active(), 3);
@@ -310,6 +318,7 @@ TEST_F(LevelFlowTest, MigrationKeepsTheListedProgressFlushedAndRunsOnce) {
     EXPECT_FALSE(Store::Current().HasPendingChanges());  // flushed as one change
     for (const auto& [key, value] : kept) EXPECT_EQ(Store::GetInt(key, -1), value) << key;
     EXPECT_EQ(Store::GetInt(SaveKeys::UpgradeIndex, -1), 2);
+    EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 3);  // re-read at once
     EXPECT_EQ(Store::GetInt(SaveKeys::LevelIndex), 5);
     EXPECT_EQ(Store::GetInt(SaveKeys::CurrentLevel), 8);
     for (const std::string& gone : {SaveKeys::LastSavedVacuumIndex, SaveKeys::LastSavedLevelIndex,

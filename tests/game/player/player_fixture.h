@@ -57,6 +57,9 @@ protected:
           { "id": "knob", "name": "Knob", "parent": "ring", "components": [ { "type": "RectTransform" } ] },
           { "name": "Input", "components": [
               { "type": "InputManager", "joystick": "#stick", "currentMoveInput": "UI_Joystick" } ] },
+          { "name": "Upgrades", "components": [ { "type": "VacuumUpgradesManager",
+              "upgrades": [ "@data/upgrades/vacuum_1.json", "@data/upgrades/vacuum_2.json" ] } ] },
+          { "name": "Level Systems", "template": "LevelSystems" },
           { "id": "player", "name": "Player", "template": "Player", "position": [)" +
                       std::to_string(playerAt.x) + "," + std::to_string(playerAt.y) + "," +
                       std::to_string(playerAt.z) + "] }" +
