@@ -59,8 +59,13 @@ public:
     void RefreshRequirementsUI();
     void LoadResourceElements();
     void SaveResourceElements();
+    // Drops a delivery save that has not been written yet and ends a run; the level's wipe
+    // calls it so nothing of a finished level lands under keys the next level reuses.
+    void StopPendingWork();
 
 protected:
+    friend class ConsumptionMechanics;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
@@ -81,6 +86,11 @@ protected:
     engine::Ref<VacuumCollector> vacuumCollector;
     engine::RoutineHandle consumingRoutine;
     engine::RoutineHandle savingRoutine;
+    bool savePending = false;
+
+private:
+    const std::string& AmountsKey() const { return consumerSaveId; }
+    std::string Label() const;
 };
 
 }  // namespace game

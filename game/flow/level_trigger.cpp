@@ -5,8 +5,12 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "game/common/save_keys.h"
+#include "game/construction/resource_consumers_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/inventory/inventory.h"
 #include "game/player/input_manager.h"
+#include "game/quests/quests_manager.h"
+#include "game/resources/resources_pool.h"
 
 namespace game {
 
@@ -28,8 +32,13 @@ void LevelTrigger::LevelCompleted() {
 }
 
 void LevelTrigger::WipeLevelSavedData() {
-    engine::Log::Error("[QuestsManager] is null!, make sure there is one in scene!");
-    engine::Log::Error("[ResourceConsumersManager] is null, make sure there is one in scene!");
+    if (QuestsManager* quests = QuestsManager::Instance.Get()) quests->ResetQuests();
+    else engine::Log::Error("[QuestsManager] is null!, make sure there is one in scene!");
+    if (ResourceConsumersManager* consumers = ResourceConsumersManager::Instance.Get())
+        consumers->ResetResourceConsumers();
+    else engine::Log::Error("[ResourceConsumersManager] is null, make sure there is one in scene!");
+    if (ResourcesPool* pools = ResourcesPool::Instance.Get()) pools->ClearAllPools();
+    if (Inventory* inventory = Inventory::Instance.Get()) inventory->WipeInventoryData();
     engine::Store::DeleteKey(SaveKeys::CheckpointIndex);
     engine::Store::DeleteKey(SaveKeys::LevelChestTaken);
 }

@@ -3,8 +3,8 @@
 
 namespace game {
 
-// Ends the tutorial level: marks it finished, clears its checkpoint and chest flag, and loads
-// the first themed level.
+// Ends the tutorial level: marks it finished, clears its quests, consumers, checkpoint and chest
+// flag, and on leaving empties the pools and the inventory and loads the first themed level.
 class TutorialExit : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<TutorialExit>& type);
