@@ -34,6 +34,7 @@ void ResourceConsumer::Describe(engine::TypeBuilder<ResourceConsumer>& type) {
         .Method("RefreshRequirementsUI", &ResourceConsumer::RefreshRequirementsUI)
         .Method("LoadResourceElements", &ResourceConsumer::LoadResourceElements)
         .Method("SaveResourceElements", &ResourceConsumer::SaveResourceElements)
+        .Method("StopPendingWork", &ResourceConsumer::StopPendingWork)
         .Method("OnEnter", &ResourceConsumer::OnEnter)
         .Method("OnStay", &ResourceConsumer::OnStay)
         .Method("OnExit", &ResourceConsumer::OnExit)

@@ -37,6 +37,7 @@ void RequirementsQuest::Describe(engine::TypeBuilder<RequirementsQuest>& type) {
         .Method("SaveResourceElements", &RequirementsQuest::SaveResourceElements)
         .Method("ResetResources", &RequirementsQuest::ResetResources)
         .Method("OnConsumtionComplete", &RequirementsQuest::OnConsumtionComplete)
+        .Method("StopPendingWork", &RequirementsQuest::StopPendingWork)
         .Method("OnConsumptionTriggerEnter", &RequirementsQuest::OnConsumptionTriggerEnter)
         .Method("OnConsumptionTriggerStay", &RequirementsQuest::OnConsumptionTriggerStay)
         .Method("OnConsumptionTriggerExit", &RequirementsQuest::OnConsumptionTriggerExit)

@@ -172,6 +172,7 @@ TEST_F(ConsumerTest, LeavingRightAfterTheLastUnitCompletesOnReentryWithoutTaking
     EXPECT_FALSE(consumer.IsConsuming());
     Step(0.5f);
     EXPECT_FALSE(consumer.IsFullyConsumed());
+    EXPECT_EQ(Store::GetString(kKey), "5,3");  // a reload now would find it complete
     TakeJournal();
 
     Enter();
