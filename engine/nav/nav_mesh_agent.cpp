@@ -35,6 +35,7 @@ void NavMeshAgent::OnDisable() {
 void NavMeshAgent::ClearPath() {
     hasDestination = false;
     destinationPending = false;
+    approaching = false;
     arrived = false;
     partial = false;
     remainingTick = ~0ull;
@@ -58,7 +59,7 @@ void NavMeshAgent::ResetPath() {
 }
 
 bool NavMeshAgent::HasPath() const {
-    if (arrived) return slot >= 0;
+    if (arrived || approaching) return slot >= 0;
     const NavSystem* nav = NavSystem::Instance();
     const dtCrowdAgent* ag = nav ? nav->CrowdAgent(*this) : nullptr;
     if (!ag || !hasDestination) return false;
@@ -68,7 +69,7 @@ bool NavMeshAgent::HasPath() const {
 
 bool NavMeshAgent::PathPending() const {
     if (destinationPending) return true;
-    if (arrived) return false;
+    if (arrived || approaching) return false;
     const NavSystem* nav = NavSystem::Instance();
     const dtCrowdAgent* ag = nav ? nav->CrowdAgent(*this) : nullptr;
     if (!ag || !hasDestination) return false;
@@ -78,7 +79,7 @@ bool NavMeshAgent::PathPending() const {
 }
 
 NavPathStatus NavMeshAgent::PathStatus() const {
-    if (arrived) return partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    if (arrived || approaching) return partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     const NavSystem* nav = NavSystem::Instance();
     const dtCrowdAgent* ag = nav ? nav->CrowdAgent(*this) : nullptr;
     if (!ag || !hasDestination || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return NavPathStatus::Invalid;

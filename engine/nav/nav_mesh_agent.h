@@ -62,6 +62,7 @@ private:
     bool warned = false;           // the off-mesh warning was given since enable / the last bake
     bool hasDestination = false;   // a destination was accepted and not reset
     bool destinationPending = false;  // asked for before the mesh existed
+    bool approaching = false;      // on the last straight stretch, steered by the system
     bool arrived = false;
     bool partial = false;
     vec3 destination{0};

@@ -24,12 +24,14 @@ void NavGeometry::Clear() {
     vertices.clear();
     triangles.clear();
     walkable.clear();
+    solids.clear();
 }
 
 namespace {
 void AddPlaced(NavGeometry& g, std::span<const vec3> local, std::span<const uint32_t> indices,
-               const glm::mat4& toWorld, bool walkableSurface) {
+               const glm::mat4& toWorld, bool walkableSurface, bool solid) {
     if (local.empty() || indices.size() < 3) return;
+    const int firstTriangle = g.TriangleCount();
     const int base = static_cast<int>(g.vertices.size() / 3);
     for (const vec3& p : local) {
         const glm::vec4 w = toWorld * glm::vec4(p, 1.0f);
@@ -46,21 +48,23 @@ void AddPlaced(NavGeometry& g, std::span<const vec3> local, std::span<const uint
         g.triangles.push_back(base + static_cast<int>(mirrored ? b : c));
         g.walkable.push_back(walkableSurface ? 1 : 0);
     }
+    if (solid && g.TriangleCount() > firstTriangle)
+        g.solids.push_back({firstTriangle, g.TriangleCount() - firstTriangle});
 }
 
 void AddMeshData(NavGeometry& g, const MeshData& mesh, const glm::mat4& toWorld, bool walkable) {
     std::vector<vec3> positions;
     positions.reserve(mesh.vertices.size());
     for (const Vertex& v : mesh.vertices) positions.push_back(v.position);
-    AddPlaced(g, positions, mesh.indices, toWorld, walkable);
+    AddPlaced(g, positions, mesh.indices, toWorld, walkable, true);
 }
 
 float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
 }  // namespace
 
 void NavGeometry::AddMesh(const std::vector<vec3>& local, const std::vector<uint32_t>& indices,
-                          const glm::mat4& toWorld, bool walkableSurface) {
-    AddPlaced(*this, local, indices, toWorld, walkableSurface);
+                          const glm::mat4& toWorld, bool walkableSurface, bool solid) {
+    AddPlaced(*this, local, indices, toWorld, walkableSurface, solid);
 }
 
 void NavGeometry::AddBox(const glm::mat4& toWorld, vec3 size, bool walkableSurface) {
@@ -112,10 +116,14 @@ void AddCollider(NavGeometry& g, const Collider& c, bool walkable) {
                         glm::translate(glm::mat4(1.0f), centre) * turn * axisTurn, walkable);
             break;
         }
-        case ShapeType::Mesh:
+        case ShapeType::Mesh: {
+            // The mesh library's shapes are closed; model files may be open terrain.
+            const auto* mc = dynamic_cast<const MeshCollider*>(&c);
+            const bool model = mc && (mc->mesh.ends_with(".gltf") || mc->mesh.ends_with(".glb"));
             AddPlaced(g, shape.vertices, shape.indices,
-                      m * glm::translate(glm::mat4(1.0f), c.center), walkable);
+                      m * glm::translate(glm::mat4(1.0f), c.center), walkable, !model);
             break;
+        }
     }
 }
 
@@ -204,14 +212,68 @@ using RcPtr = std::unique_ptr<T, RcFree>;
 
 constexpr unsigned short kWalkFlag = 1;
 
+struct SolidBounds {
+    int firstTriangle, triangleCount;
+    float min[3], max[3];
+};
+
 struct TileInput {
     const NavGeometry& geometry;
     const std::vector<unsigned char>& areas;
+    const std::vector<int>& surfaceTriangles;
+    const std::vector<unsigned char>& surfaceAreas;
+    const std::vector<SolidBounds>& solids;
     rcConfig base;
     float worldMin[3];
     float worldMax[3];
     float agentHeight, agentRadius, agentClimb;
 };
+
+// Each solid goes through a scratch field over its own footprint; every column it touches is
+// then filled from its lowest to its highest span, the area of the top one winning.
+bool RasterizeSolids(BakeContext& ctx, const TileInput& in, const rcConfig& cfg, rcHeightfield& out) {
+    const NavGeometry& g = in.geometry;
+    const int vertexCount = static_cast<int>(g.vertices.size() / 3);
+    for (const SolidBounds& s : in.solids) {
+        if (s.max[0] < cfg.bmin[0] || s.min[0] > cfg.bmax[0] || s.max[2] < cfg.bmin[2] ||
+            s.min[2] > cfg.bmax[2])
+            continue;
+        auto cell = [&](float v, float origin, int limit) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / cfg.cs)), 0, limit - 1);
+        };
+        const int x0 = cell(s.min[0], cfg.bmin[0], cfg.width), x1 = cell(s.max[0], cfg.bmin[0], cfg.width);
+        const int z0 = cell(s.min[2], cfg.bmin[2], cfg.height), z1 = cell(s.max[2], cfg.bmin[2], cfg.height);
+        const float min[3] = {cfg.bmin[0] + static_cast<float>(x0) * cfg.cs, cfg.bmin[1],
+                              cfg.bmin[2] + static_cast<float>(z0) * cfg.cs};
+        const float max[3] = {cfg.bmin[0] + static_cast<float>(x1 + 1) * cfg.cs, cfg.bmax[1],
+                              cfg.bmin[2] + static_cast<float>(z1 + 1) * cfg.cs};
+        RcPtr<rcHeightfield> scratch(rcAllocHeightfield());
+        if (!scratch || !rcCreateHeightfield(&ctx, *scratch, x1 - x0 + 1, z1 - z0 + 1, min, max, cfg.cs, cfg.ch))
+            return false;
+        if (!rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, &g.triangles[static_cast<size_t>(s.firstTriangle) * 3],
+                                  &in.areas[static_cast<size_t>(s.firstTriangle)], s.triangleCount, *scratch,
+                                  cfg.walkableClimb))
+            return false;
+        for (int z = 0; z < scratch->height; ++z)
+            for (int x = 0; x < scratch->width; ++x) {
+                const rcSpan* span = scratch->spans[x + z * scratch->width];
+                if (!span) continue;
+                unsigned int lo = span->smin, hi = span->smax, area = span->area;
+                for (; span; span = span->next) {
+                    lo = std::min<unsigned int>(lo, span->smin);
+                    if (span->smax >= hi) {
+                        hi = span->smax;
+                        area = span->area;
+                    }
+                }
+                if (!rcAddSpan(&ctx, out, x0 + x, z0 + z, static_cast<unsigned short>(lo),
+                               static_cast<unsigned short>(hi), static_cast<unsigned char>(area),
+                               cfg.walkableClimb))
+                    return false;
+            }
+    }
+    return true;
+}
 
 // Builds one tile's Detour data, or null when the tile has nothing walkable. `failed` is set when
 // a Recast step fails (as opposed to an empty tile).
@@ -234,9 +296,15 @@ unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, 
         return nullptr;
     }
     const NavGeometry& g = in.geometry;
-    if (!rcRasterizeTriangles(&ctx, g.vertices.data(), static_cast<int>(g.vertices.size() / 3),
-                              g.triangles.data(), in.areas.data(), g.TriangleCount(), *solid,
+    const int vertexCount = static_cast<int>(g.vertices.size() / 3);
+    if (!in.surfaceAreas.empty() &&
+        !rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, in.surfaceTriangles.data(),
+                              in.surfaceAreas.data(), static_cast<int>(in.surfaceAreas.size()), *solid,
                               cfg.walkableClimb)) {
+        failed = true;
+        return nullptr;
+    }
+    if (!RasterizeSolids(ctx, in, cfg, *solid)) {
         failed = true;
         return nullptr;
     }
@@ -281,6 +349,12 @@ unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, 
     }
     for (int i = 0; i < poly->npolys; ++i)
         poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    // Span tops round up to the next cell, so the surface floats up to a cell above the ground;
+    // half a cell down centres that error.
+    const float lower = cfg.ch * 0.5f;
+    poly->bmin[1] -= lower;
+    poly->bmax[1] -= lower;
+    for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= lower;
 
     dtNavMeshCreateParams params{};
     params.verts = poly->verts;
@@ -418,8 +492,34 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         return nullptr;
     }
 
+    // Triangles of solids are filled per shape; the rest are rasterised as they are.
+    std::vector<uint8_t> inSolid(static_cast<size_t>(triangleCount), 0);
+    std::vector<SolidBounds> solids;
+    solids.reserve(geometry.solids.size());
+    for (const NavGeometry::Solid& solid : geometry.solids) {
+        SolidBounds b{solid.firstTriangle, solid.triangleCount, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (int t = solid.firstTriangle; t < solid.firstTriangle + solid.triangleCount; ++t) {
+            inSolid[static_cast<size_t>(t)] = 1;
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &v[geometry.triangles[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)] * 3];
+                for (int a = 0; a < 3; ++a) {
+                    b.min[a] = std::min(b.min[a], p[a]);
+                    b.max[a] = std::max(b.max[a], p[a]);
+                }
+            }
+        }
+        solids.push_back(b);
+    }
+    std::vector<int> surfaceTriangles;
+    std::vector<unsigned char> surfaceAreas;
+    for (int t = 0; t < triangleCount; ++t) {
+        if (inSolid[static_cast<size_t>(t)]) continue;
+        for (int k = 0; k < 3; ++k) surfaceTriangles.push_back(geometry.triangles[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]);
+        surfaceAreas.push_back(areas[static_cast<size_t>(t)]);
+    }
+
     BakeContext ctx;
-    const TileInput input{geometry, areas, cfg,
+    const TileInput input{geometry, areas, surfaceTriangles, surfaceAreas, solids, cfg,
                           {worldMin[0], worldMin[1], worldMin[2]},
                           {worldMax[0], worldMax[1], worldMax[2]},
                           s.agentHeight, s.agentRadius, s.agentMaxClimb};

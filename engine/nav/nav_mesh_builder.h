@@ -26,17 +26,25 @@ struct NavBuildSettings {
 
 // World-space triangles with, per triangle, whether its upward faces may be walked on.
 // Front faces wind as in the mesh library: cross(c - a, b - a) points outward.
+// A solid is a closed shape baked as filled from its lowest to its highest face in every
+// column, so that its hollow inside never shows up as a walkable room; other triangles are baked
+// as open surfaces (terrain, model meshes).
 struct NavGeometry {
+    struct Solid {
+        int firstTriangle = 0;
+        int triangleCount = 0;
+    };
     std::vector<float> vertices;  // x, y, z per vertex
     std::vector<int> triangles;   // three vertex indices per triangle
     std::vector<uint8_t> walkable;  // 1 = walkable surface, 0 = blocks only
+    std::vector<Solid> solids;
 
     void Clear();
     bool Empty() const { return triangles.empty(); }
     int TriangleCount() const { return static_cast<int>(triangles.size() / 3); }
     // Adds `local` triangles placed by `toWorld`; a mirroring transform keeps faces outward.
     void AddMesh(const std::vector<vec3>& local, const std::vector<uint32_t>& indices,
-                 const glm::mat4& toWorld, bool walkableSurface);
+                 const glm::mat4& toWorld, bool walkableSurface, bool solid);
     void AddBox(const glm::mat4& toWorld, vec3 size, bool walkableSurface);
 };
 

@@ -162,9 +162,11 @@ void NavSystem::SetMesh(NavMeshData data, const NavBuildSettings& s, const NavBa
                         NavMeshSurface* owner) {
     for (NavMeshAgent* a : agents) {
         // The crowd goes with the old mesh: agents keep their destination for the new one.
-        if (a->slot >= 0 && a->hasDestination && !a->arrived) a->destinationPending = true;
+        const bool walking = a->slot >= 0 && a->hasDestination && !a->arrived;
+        const bool pending = walking || a->destinationPending;
+        a->ClearPath();
+        a->destinationPending = pending;
         a->slot = -1;
-        a->arrived = false;
         a->warned = false;
     }
     crowd.reset();
@@ -200,7 +202,9 @@ void NavSystem::RebuildCrowd(int capacity) {
     // Agents on the old crowd go back on the new one where they stand, with their destinations.
     for (NavMeshAgent* a : agents)
         if (a->slot >= 0) {
-            if (a->hasDestination && !a->arrived) a->destinationPending = true;
+            const bool walking = a->hasDestination && !a->arrived;
+            a->ClearPath();
+            a->destinationPending = walking;
             a->slot = -1;
         }
     crowd.reset(dtAllocCrowd());
@@ -379,7 +383,7 @@ bool NavSystem::Place(NavMeshAgent& agent, vec3 at, bool warn) {
     p.pathOptimizationRange = std::max(p.radius, 0.05f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = &agent;
@@ -416,6 +420,7 @@ bool NavSystem::Request(NavMeshAgent& agent, vec3 target) {
     agent.destination = snapped;
     agent.hasDestination = true;
     agent.arrived = false;
+    agent.approaching = false;
     agent.partial = false;
     agent.remainingTick = ~0ull;
     return true;
@@ -457,10 +462,19 @@ const dtCrowdAgent* NavSystem::CrowdAgent(const NavMeshAgent& agent) const {
     return crowd->getAgent(agent.slot);
 }
 
+int NavSystem::CrowdAgentCount() const {
+    if (!crowd) return 0;
+    int n = 0;
+    for (int i = 0; i < crowd->getAgentCount(); ++i)
+        if (crowd->getAgent(i)->active) ++n;
+    return n;
+}
+
 float NavSystem::RemainingDistance(const NavMeshAgent& agent) {
     const dtCrowdAgent* ag = CrowdAgent(agent);
     if (!ag || !agent.hasDestination) return 0;
     if (agent.arrived) return std::min(glm::distance(V(ag->npos), agent.pathEnd), std::max(agent.stoppingDistance, 0.0f));
+    if (agent.approaching) return glm::distance(V(ag->npos), agent.pathEnd);
     if (agent.remainingTick == tick) return agent.remainingCache;
     float d = 0;
     const dtPathCorridor& corridor = ag->corridor;
@@ -484,36 +498,87 @@ float NavSystem::RemainingDistance(const NavMeshAgent& agent) {
     return d;
 }
 
-float NavSystem::BrakingSpeed(const NavMeshAgent& a, const dtCrowdAgent& ag) const {
-    const float top = std::max(a.speed, 0.0f);
-    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) return top;
-    bool toEnd = false;
-    const float d = CornerDistance(ag, toEnd);
-    if (!toEnd) return top;
-    // Aims a little inside the stopping distance so arrival is reached while still creeping.
-    const float left = d - std::max(a.stoppingDistance, 0.0f) + kArriveEpsilon;
+float NavSystem::BrakingSpeed(const NavMeshAgent& a, float distance) const {
+    // Aims a little inside the stopping distance so arrival comes while still creeping.
+    const float left = distance - std::max(a.stoppingDistance, 0.0f) + kArriveEpsilon;
     if (left <= 0) return 0;
-    return std::min(top, std::sqrt(2.0f * std::max(a.acceleration, 0.01f) * left));
+    return std::min(std::max(a.speed, 0.0f), std::sqrt(2.0f * std::max(a.acceleration, 0.01f) * left));
+}
+
+void NavSystem::Arrive(NavMeshAgent& a, const dtCrowdAgent& ag) {
+    if (!a.approaching) {
+        a.partial = ag.partial;
+        a.pathEnd = V(ag.corridor.getTarget());
+    }
+    a.approaching = false;
+    a.arrived = true;
+    crowd->resetMoveTarget(a.slot);
+}
+
+void NavSystem::Steer(NavMeshAgent& a) {
+    const dtCrowdAgent& ag = *crowd->getAgent(a.slot);
+    const float top = std::max(a.speed, 0.0f);
+    if (a.arrived || !a.hasDestination) {
+        PushParams(a, 0);
+        return;
+    }
+    if (!a.approaching) {
+        if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) {
+            PushParams(a, a.stopped ? 0.0f : top);
+            return;
+        }
+        bool toEnd = false;
+        const float d = CornerDistance(ag, toEnd);
+        if (toEnd && d <= std::max(a.stoppingDistance, kArriveEpsilon)) {
+            Arrive(a, ag);
+            PushParams(a, 0);
+            return;
+        }
+        // The crowd slows agents near the end of a path in proportion to the distance left,
+        // which never quite gets there; the last straight stretch is steered here instead.
+        if (!(toEnd && ag.ncorners <= 1 && d <= std::max(2.0f * a.radius, 0.3f))) {
+            PushParams(a, a.stopped ? 0.0f : (toEnd ? BrakingSpeed(a, d) : top));
+            return;
+        }
+        a.approaching = true;
+        a.partial = ag.partial;
+        a.pathEnd = V(ag.corridor.getTarget());
+    }
+    const vec3 pos = V(ag.npos);
+    const float d = glm::distance(pos, a.pathEnd);
+    if (d <= std::max(a.stoppingDistance, kArriveEpsilon)) {
+        Arrive(a, ag);
+        PushParams(a, 0);
+        return;
+    }
+    const float v = a.stopped ? 0.0f : BrakingSpeed(a, d);
+    vec3 dir(a.pathEnd.x - pos.x, 0, a.pathEnd.z - pos.z);
+    const float flat = glm::length(dir);
+    dir = flat > 1e-5f ? dir / flat : vec3(0);
+    // Never past the end in one step.
+    const vec3 velocity = dir * std::min(v, flat / std::max(stepTime, 1e-4f));
+    PushParams(a, std::max(glm::length(velocity), 0.0f));
+    crowd->requestMoveVelocity(a.slot, F(velocity));
 }
 
 void NavSystem::Step(float dt) {
-    for (NavMeshAgent* a : agents) {
-        if (a->slot < 0) continue;
-        const dtCrowdAgent* ag = crowd->getAgent(a->slot);
-        PushParams(*a, a->stopped || a->arrived ? 0.0f : BrakingSpeed(*a, *ag));
-    }
+    stepTime = dt;
+    for (NavMeshAgent* a : agents)
+        if (a->slot >= 0) Steer(*a);
     crowd->update(dt, nullptr);
     for (NavMeshAgent* a : agents) {
         if (a->slot < 0 || a->arrived || !a->hasDestination) continue;
-        const dtCrowdAgent* ag = crowd->getAgent(a->slot);
-        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-        bool toEnd = false;
-        const float d = CornerDistance(*ag, toEnd);
-        if (!toEnd || d > std::max(a->stoppingDistance, kArriveEpsilon)) continue;
-        a->arrived = true;
-        a->partial = ag->partial;
-        a->pathEnd = V(ag->corridor.getTarget());
-        crowd->resetMoveTarget(a->slot);
+        const dtCrowdAgent& ag = *crowd->getAgent(a->slot);
+        float d = 0;
+        if (a->approaching) {
+            d = glm::distance(V(ag.npos), a->pathEnd);
+        } else {
+            if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+            bool toEnd = false;
+            d = CornerDistance(ag, toEnd);
+            if (!toEnd) continue;
+        }
+        if (d <= std::max(a->stoppingDistance, kArriveEpsilon)) Arrive(*a, ag);
     }
 }
 
@@ -543,7 +608,12 @@ void NavSystem::AfterLateUpdate(float dt) {
     for (size_t i = 0; i < agents.size(); ++i) {
         NavMeshAgent& a = *agents[i];
         if (a.slot < 0) {
-            if (!a.warned) Place(a, a.transform.Position() - vec3(0, a.baseOffset, 0), true);
+            // An idle agent tries again wherever code puts it (the warning is still given once).
+            const vec3 at = a.transform.Position();
+            if (!a.warned || glm::distance(at, a.written) > kMovedThreshold) {
+                a.written = at;
+                Place(a, at - vec3(0, a.baseOffset, 0), true);
+            }
             continue;
         }
         const vec3 now = a.transform.Position();

@@ -54,6 +54,8 @@ public:
     const dtCrowdAgent* CrowdAgent(const NavMeshAgent& agent) const;
     float RemainingDistance(const NavMeshAgent& agent);
     size_t AgentCount() const { return agents.size(); }
+    // Occupied crowd slots (equals the agents standing on the mesh).
+    int CrowdAgentCount() const;
     uint64_t Tick() const { return tick; }
 
 private:
@@ -73,7 +75,9 @@ private:
     bool Request(NavMeshAgent& agent, vec3 target);
     void Unplace(NavMeshAgent& agent);
     void PushParams(NavMeshAgent& agent, float maxSpeed);
-    float BrakingSpeed(const NavMeshAgent& agent, const dtCrowdAgent& ag) const;
+    float BrakingSpeed(const NavMeshAgent& agent, float distance) const;
+    void Steer(NavMeshAgent& agent);
+    void Arrive(NavMeshAgent& agent, const dtCrowdAgent& ag);
     void Step(float dt);
     void WriteTransform(NavMeshAgent& agent, float dt);
     void Warn(NavMeshAgent& agent, const char* why);
@@ -94,6 +98,7 @@ private:
 
     std::vector<NavMeshAgent*> agents;
     uint64_t tick = 0;
+    float stepTime = 0;
     // Scratch for path queries, sized once.
     std::vector<uint32_t> pathPolys;
     std::vector<float> straight;
