@@ -478,7 +478,11 @@ float NavSystem::RemainingDistance(const NavMeshAgent& agent) {
     if (agent.remainingTick == tick) return agent.remainingCache;
     float d = 0;
     const dtPathCorridor& corridor = ag->corridor;
-    if (corridor.getPathCount() > 0) {
+    bool toEnd = false;
+    const float near = CornerDistance(*ag, toEnd);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && toEnd) {
+        d = near;  // the crowd's own corners already reach the end
+    } else if (corridor.getPathCount() > 0) {
         int corners = 0;
         query->findStraightPath(ag->npos, corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
                                 straight.data(), straightFlags.data(), straightRefs.data(), &corners,
