@@ -276,6 +276,24 @@ TEST_F(NavTest, AgentAwayFromTheMeshSnapsWhenCloseOrWarnsOnceAndIdles) {
     EXPECT_TRUE(floating.SetDestination({4, 0, 0}));
 }
 
+TEST_F(NavTest, BaseOffsetAndFixedRotationArePlacedAsAuthored) {
+    LoadLevel();
+    auto& raised = SpawnAgent({5, 1, 5}, R"("baseOffset": 1, "updateRotation": false)");
+    ASSERT_TRUE(raised.IsOnNavMesh());
+    EXPECT_NEAR(raised.transform.Position().y, 1.0f, testsupport::kSurfaceTolerance);
+    const engine::quat facing = raised.transform.Rotation();
+    ASSERT_TRUE(raised.SetDestination({-5, 0, -3}));
+    bool moved = false;
+    for (int i = 0; i < 60 * 6 && !Arrived(raised); ++i) {
+        Frame();
+        moved = moved || glm::length(raised.Velocity()) > 1.0f;
+        ASSERT_NEAR(raised.transform.Position().y, 1.0f, testsupport::kSurfaceTolerance);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(Arrived(raised));
+    EXPECT_EQ(raised.transform.Rotation(), facing);
+}
+
 TEST_F(NavTest, AgentSetBeforeTheSurfaceInTheFileWaitsForTheBake) {
     // The agent and its destination come before the surface in load order.
     LoadSceneText(R"({ "objects": [
