@@ -24,6 +24,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/input/sdl_input_source.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
@@ -137,6 +138,7 @@ int Run(const RunOptions& options) {
     engine::World world({settings.fixedStep, settings.maxStepsPerFrame});
     engine::SceneManager scenes(world);
     engine::PhysicsSystem physics(world, settings);
+    engine::NavSystem nav(world);
     engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
                                               : engine::MakeNullRenderBackend());
     render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));

@@ -37,10 +37,12 @@ WorldTest::WorldTest() {
     world = std::make_unique<engine::World>();
     scenes = std::make_unique<engine::SceneManager>(*world);
     physics = std::make_unique<engine::PhysicsSystem>(*world, engine::ProjectSettings::Current());
+    nav = std::make_unique<engine::NavSystem>(*world);
 }
 
 WorldTest::~WorldTest() {
     scenes.reset();
+    nav.reset();
     physics.reset();
     world.reset();
     engine::Store::Install(engine::SettingsStore::InMemory());

@@ -10,6 +10,7 @@
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
 
 namespace testsupport {
@@ -46,6 +47,7 @@ protected:
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::SceneManager> scenes;
     std::unique_ptr<engine::PhysicsSystem> physics;
+    std::unique_ptr<engine::NavSystem> nav;
 };
 
 }  // namespace testsupport

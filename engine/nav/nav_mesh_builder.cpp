@@ -1,0 +1,551 @@
+#include "engine/nav/nav_mesh_builder.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_walkable.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/mesh_data.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+void NavGeometry::Clear() {
+    vertices.clear();
+    triangles.clear();
+    walkable.clear();
+    solids.clear();
+}
+
+namespace {
+void AddPlaced(NavGeometry& g, std::span<const vec3> local, std::span<const uint32_t> indices,
+               const glm::mat4& toWorld, bool walkableSurface, bool solid) {
+    if (local.empty() || indices.size() < 3) return;
+    const int firstTriangle = g.TriangleCount();
+    const int base = static_cast<int>(g.vertices.size() / 3);
+    for (const vec3& p : local) {
+        const glm::vec4 w = toWorld * glm::vec4(p, 1.0f);
+        g.vertices.insert(g.vertices.end(), {w.x, w.y, w.z});
+    }
+    // A mirroring transform turns the faces inside out; swapping two corners turns them back.
+    const bool mirrored = glm::determinant(glm::mat3(toWorld)) < 0.0f;
+    const size_t count = local.size();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= count || b >= count || c >= count) continue;
+        g.triangles.push_back(base + static_cast<int>(a));
+        g.triangles.push_back(base + static_cast<int>(mirrored ? c : b));
+        g.triangles.push_back(base + static_cast<int>(mirrored ? b : c));
+        g.walkable.push_back(walkableSurface ? 1 : 0);
+    }
+    if (solid && g.TriangleCount() > firstTriangle)
+        g.solids.push_back({firstTriangle, g.TriangleCount() - firstTriangle});
+}
+
+void AddMeshData(NavGeometry& g, const MeshData& mesh, const glm::mat4& toWorld, bool walkable) {
+    std::vector<vec3> positions;
+    positions.reserve(mesh.vertices.size());
+    for (const Vertex& v : mesh.vertices) positions.push_back(v.position);
+    AddPlaced(g, positions, mesh.indices, toWorld, walkable, true);
+}
+
+float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
+}  // namespace
+
+void NavGeometry::AddMesh(const std::vector<vec3>& local, const std::vector<uint32_t>& indices,
+                          const glm::mat4& toWorld, bool walkableSurface, bool solid) {
+    AddPlaced(*this, local, indices, toWorld, walkableSurface, solid);
+}
+
+void NavGeometry::AddBox(const glm::mat4& toWorld, vec3 size, bool walkableSurface) {
+    AddMeshData(*this, MakeBox(size), toWorld, walkableSurface);
+}
+
+namespace {
+
+// Coarse stand-ins are enough: the bake samples at a fifth of a metre anyway.
+constexpr int kRoundSegments = 12;
+
+void AddCollider(NavGeometry& g, const Collider& c, bool walkable) {
+    const ColliderShape shape = c.Shape();
+    const glm::mat4& m = c.transform.LocalToWorld();
+    const vec3 scale = c.transform.LossyScale();
+    const vec3 centre = vec3(m * glm::vec4(c.center, 1.0f));
+    const glm::mat4 turn = glm::mat4_cast(c.transform.Rotation());
+    switch (shape.type) {
+        case ShapeType::Box:
+            g.AddBox(m * glm::translate(glm::mat4(1.0f), c.center), shape.size, walkable);
+            break;
+        case ShapeType::Sphere: {
+            const float r = shape.radius * std::max(MaxAbs(scale.x, scale.y), std::abs(scale.z));
+            AddMeshData(g, MakeSphere(r, kRoundSegments, kRoundSegments / 2),
+                        glm::translate(glm::mat4(1.0f), centre), walkable);
+            break;
+        }
+        case ShapeType::Capsule: {
+            // The mesh library's capsule stands along Y; lay it along the collider's axis.
+            float r = 0, h = 0;
+            glm::mat4 axisTurn(1.0f);
+            switch (shape.axis) {
+                case Axis::X:
+                    r = shape.radius * MaxAbs(scale.y, scale.z);
+                    h = shape.height * std::abs(scale.x);
+                    axisTurn = glm::mat4_cast(AngleAxis(90.0f, axis::Forward));
+                    break;
+                case Axis::Y:
+                    r = shape.radius * MaxAbs(scale.x, scale.z);
+                    h = shape.height * std::abs(scale.y);
+                    break;
+                case Axis::Z:
+                    r = shape.radius * MaxAbs(scale.x, scale.y);
+                    h = shape.height * std::abs(scale.z);
+                    axisTurn = glm::mat4_cast(AngleAxis(90.0f, axis::Right));
+                    break;
+            }
+            AddMeshData(g, MakeCapsule(r, std::max(h, 2.0f * r), kRoundSegments),
+                        glm::translate(glm::mat4(1.0f), centre) * turn * axisTurn, walkable);
+            break;
+        }
+        case ShapeType::Mesh: {
+            // The mesh library's shapes are closed; model files may be open terrain.
+            const auto* mc = dynamic_cast<const MeshCollider*>(&c);
+            const bool model = mc && (mc->mesh.ends_with(".gltf") || mc->mesh.ends_with(".glb"));
+            AddPlaced(g, shape.vertices, shape.indices,
+                      m * glm::translate(glm::mat4(1.0f), c.center), walkable, !model);
+            break;
+        }
+    }
+}
+
+bool MovedByBody(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->Parent())
+        if (RigidBody* b = p->GetComponent<RigidBody>(); b && b->IsEnabled()) return true;
+    return false;
+}
+
+struct Gatherer {
+    const NavGatherOptions& options;
+    NavGeometry& out;
+    std::vector<Collider*> colliders;
+
+    void Visit(SceneObject& o, const NavWalkable* inherited) {
+        if (o.IsDestroyed() || !o.ActiveInHierarchy()) return;
+        const NavWalkable* own = o.GetComponent<NavWalkable>();
+        if (own && !own->IsEnabled()) own = nullptr;
+        const NavWalkable* here = own ? own : inherited;
+        colliders.clear();
+        o.GetComponents<Collider>(colliders);
+        for (Collider* c : colliders) {
+            if (!c->IsEnabled() || c->isTrigger) continue;
+            bool walkable = true;
+            if (here) {
+                if (here->area == NavArea::Ignore) continue;
+                walkable = here->area == NavArea::Walkable;
+            } else if (!((options.layers >> (o.Layer() & 31)) & 1u)) {
+                continue;
+            }
+            if (MovedByBody(o)) continue;
+            AddCollider(out, *c, walkable);
+        }
+        const NavWalkable* forChildren = own && own->includeChildren ? own : inherited;
+        for (size_t i = 0; i < o.Children().size(); ++i) Visit(*o.Children()[i], forChildren);
+    }
+};
+
+const NavWalkable* MarkerAbove(const SceneObject& o) {
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent())
+        if (const NavWalkable* w = p->GetComponent<NavWalkable>(); w && w->IsEnabled()) {
+            if (w->includeChildren) return w;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+void GatherNavGeometry(World& world, const NavGatherOptions& options, NavGeometry& out) {
+    out.Clear();
+    Gatherer g{options, out, {}};
+    if (options.root) {
+        g.Visit(*options.root, MarkerAbove(*options.root));
+        return;
+    }
+    for (const auto& scene : world.Scenes())
+        for (size_t i = 0; i < scene->Roots().size(); ++i) g.Visit(*scene->Roots()[i], nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bake
+
+void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
+
+namespace {
+
+class BakeContext : public rcContext {
+public:
+    BakeContext() : rcContext(true) { enableTimer(false); }
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category == RC_LOG_ERROR) Log::Error("Navmesh bake: " + std::string(msg, static_cast<size_t>(len)));
+    }
+};
+
+struct RcFree {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RcPtr = std::unique_ptr<T, RcFree>;
+
+constexpr unsigned short kWalkFlag = 1;
+
+struct SolidBounds {
+    int firstTriangle, triangleCount;
+    float min[3], max[3];
+};
+
+struct TileInput {
+    const NavGeometry& geometry;
+    const std::vector<unsigned char>& areas;
+    const std::vector<int>& surfaceTriangles;
+    const std::vector<unsigned char>& surfaceAreas;
+    const std::vector<SolidBounds>& solids;
+    rcConfig base;
+    float worldMin[3];
+    float worldMax[3];
+    float agentHeight, agentRadius, agentClimb;
+};
+
+// Each solid goes through a scratch field over its own footprint; every column it touches is
+// then filled from its lowest to its highest span, the area of the top one winning.
+bool RasterizeSolids(BakeContext& ctx, const TileInput& in, const rcConfig& cfg, rcHeightfield& out) {
+    const NavGeometry& g = in.geometry;
+    const int vertexCount = static_cast<int>(g.vertices.size() / 3);
+    for (const SolidBounds& s : in.solids) {
+        if (s.max[0] < cfg.bmin[0] || s.min[0] > cfg.bmax[0] || s.max[2] < cfg.bmin[2] ||
+            s.min[2] > cfg.bmax[2])
+            continue;
+        auto cell = [&](float v, float origin, int limit) {
+            return std::clamp(static_cast<int>(std::floor((v - origin) / cfg.cs)), 0, limit - 1);
+        };
+        const int x0 = cell(s.min[0], cfg.bmin[0], cfg.width), x1 = cell(s.max[0], cfg.bmin[0], cfg.width);
+        const int z0 = cell(s.min[2], cfg.bmin[2], cfg.height), z1 = cell(s.max[2], cfg.bmin[2], cfg.height);
+        const float min[3] = {cfg.bmin[0] + static_cast<float>(x0) * cfg.cs, cfg.bmin[1],
+                              cfg.bmin[2] + static_cast<float>(z0) * cfg.cs};
+        const float max[3] = {cfg.bmin[0] + static_cast<float>(x1 + 1) * cfg.cs, cfg.bmax[1],
+                              cfg.bmin[2] + static_cast<float>(z1 + 1) * cfg.cs};
+        RcPtr<rcHeightfield> scratch(rcAllocHeightfield());
+        if (!scratch || !rcCreateHeightfield(&ctx, *scratch, x1 - x0 + 1, z1 - z0 + 1, min, max, cfg.cs, cfg.ch))
+            return false;
+        if (!rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, &g.triangles[static_cast<size_t>(s.firstTriangle) * 3],
+                                  &in.areas[static_cast<size_t>(s.firstTriangle)], s.triangleCount, *scratch,
+                                  cfg.walkableClimb))
+            return false;
+        for (int z = 0; z < scratch->height; ++z)
+            for (int x = 0; x < scratch->width; ++x) {
+                const rcSpan* span = scratch->spans[x + z * scratch->width];
+                if (!span) continue;
+                unsigned int lo = span->smin, hi = span->smax, area = span->area;
+                for (; span; span = span->next) {
+                    lo = std::min<unsigned int>(lo, span->smin);
+                    if (span->smax >= hi) {
+                        hi = span->smax;
+                        area = span->area;
+                    }
+                }
+                if (!rcAddSpan(&ctx, out, x0 + x, z0 + z, static_cast<unsigned short>(lo),
+                               static_cast<unsigned short>(hi), static_cast<unsigned char>(area),
+                               cfg.walkableClimb))
+                    return false;
+            }
+    }
+    return true;
+}
+
+// Builds one tile's Detour data, or null when the tile has nothing walkable. `failed` is set when
+// a Recast step fails (as opposed to an empty tile).
+unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, int& dataSize,
+                         int& polygons, bool& failed) {
+    rcConfig cfg = in.base;
+    const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = in.worldMin[0] + static_cast<float>(tx) * tileWorld - border;
+    cfg.bmin[1] = in.worldMin[1];
+    cfg.bmin[2] = in.worldMin[2] + static_cast<float>(ty) * tileWorld - border;
+    cfg.bmax[0] = in.worldMin[0] + static_cast<float>(tx + 1) * tileWorld + border;
+    cfg.bmax[1] = in.worldMax[1];
+    cfg.bmax[2] = in.worldMin[2] + static_cast<float>(ty + 1) * tileWorld + border;
+
+    RcPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
+        failed = true;
+        return nullptr;
+    }
+    const NavGeometry& g = in.geometry;
+    const int vertexCount = static_cast<int>(g.vertices.size() / 3);
+    if (!in.surfaceAreas.empty() &&
+        !rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, in.surfaceTriangles.data(),
+                              in.surfaceAreas.data(), static_cast<int>(in.surfaceAreas.size()), *solid,
+                              cfg.walkableClimb)) {
+        failed = true;
+        return nullptr;
+    }
+    if (!RasterizeSolids(ctx, in, cfg, *solid)) {
+        failed = true;
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        failed = true;
+        return nullptr;
+    }
+    solid.reset();
+    if (chf->spanCount == 0) return nullptr;
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        failed = true;
+        return nullptr;
+    }
+    RcPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        failed = true;
+        return nullptr;
+    }
+    if (contours->nconts == 0) return nullptr;
+    RcPtr<rcPolyMesh> poly(rcAllocPolyMesh());
+    if (!poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly)) {
+        failed = true;
+        return nullptr;
+    }
+    RcPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
+    if (!detail || !rcBuildPolyMeshDetail(&ctx, *poly, *chf, cfg.detailSampleDist,
+                                          cfg.detailSampleMaxError, *detail)) {
+        failed = true;
+        return nullptr;
+    }
+    if (poly->npolys == 0) return nullptr;
+    if (poly->nverts >= 0xffff) {
+        Log::Error("Navmesh bake: a tile has too many vertices; use a smaller tileSize.");
+        failed = true;
+        return nullptr;
+    }
+    for (int i = 0; i < poly->npolys; ++i)
+        poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    // Span tops round up to the next cell, so the surface floats up to a cell above the ground;
+    // half a cell down centres that error.
+    const float lower = cfg.ch * 0.5f;
+    poly->bmin[1] -= lower;
+    poly->bmax[1] -= lower;
+    for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= lower;
+
+    dtNavMeshCreateParams params{};
+    params.verts = poly->verts;
+    params.vertCount = poly->nverts;
+    params.polys = poly->polys;
+    params.polyAreas = poly->areas;
+    params.polyFlags = poly->flags;
+    params.polyCount = poly->npolys;
+    params.nvp = poly->nvp;
+    params.detailMeshes = detail->meshes;
+    params.detailVerts = detail->verts;
+    params.detailVertsCount = detail->nverts;
+    params.detailTris = detail->tris;
+    params.detailTriCount = detail->ntris;
+    params.walkableHeight = in.agentHeight;
+    params.walkableRadius = in.agentRadius;
+    params.walkableClimb = in.agentClimb;
+    params.tileX = tx;
+    params.tileY = ty;
+    params.tileLayer = 0;
+    rcVcopy(params.bmin, poly->bmin);
+    rcVcopy(params.bmax, poly->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        Log::Error("Navmesh bake: a tile's data could not be built.");
+        failed = true;
+        return nullptr;
+    }
+    polygons = poly->npolys;
+    return data;
+}
+
+int CeilLog2(int v) {
+    int bits = 0;
+    while ((1 << bits) < v) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, NavBakeStats* stats) {
+    if (stats) *stats = {};
+    if (geometry.Empty()) return nullptr;
+    const bool sane = s.agentRadius >= 0 && s.agentHeight > 0 && s.agentMaxClimb >= 0 &&
+                      s.cellSize > 0.001f && s.cellHeight > 0.001f && s.tileSize >= 16 &&
+                      std::isfinite(s.agentRadius + s.agentHeight + s.agentMaxClimb +
+                                    s.agentMaxSlope + s.cellSize + s.cellHeight);
+    if (!sane) {
+        Log::Error("Navmesh bake: the agent or cell settings are out of range (radius >= 0, "
+                   "height > 0, climb >= 0, cell sizes > 0.001, tileSize >= 16); nothing baked.");
+        return nullptr;
+    }
+
+    // Upward faces not steeper than the slope limit are walkable; everything else only blocks.
+    const float cosSlope = std::cos(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 89.9f)));
+    const int triangleCount = geometry.TriangleCount();
+    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
+    float worldMin[3] = {1e30f, 1e30f, 1e30f}, worldMax[3] = {-1e30f, -1e30f, -1e30f};
+    bool anyWalkable = false;
+    const float* v = geometry.vertices.data();
+    for (int t = 0; t < triangleCount; ++t) {
+        const int* tri = &geometry.triangles[static_cast<size_t>(t) * 3];
+        const vec3 a(v[tri[0] * 3], v[tri[0] * 3 + 1], v[tri[0] * 3 + 2]);
+        const vec3 b(v[tri[1] * 3], v[tri[1] * 3 + 1], v[tri[1] * 3 + 2]);
+        const vec3 c(v[tri[2] * 3], v[tri[2] * 3 + 1], v[tri[2] * 3 + 2]);
+        for (const vec3& p : {a, b, c})
+            for (int k = 0; k < 3; ++k) {
+                worldMin[k] = std::min(worldMin[k], p[k]);
+                worldMax[k] = std::max(worldMax[k], p[k]);
+            }
+        if (!geometry.walkable[static_cast<size_t>(t)]) continue;
+        const vec3 n = FaceNormal(a, b, c);
+        const float len = glm::length(n);
+        if (len > 1e-12f && n.y / len >= cosSlope) {
+            areas[static_cast<size_t>(t)] = RC_WALKABLE_AREA;
+            anyWalkable = true;
+        }
+    }
+    if (!anyWalkable || !std::isfinite(worldMin[0] + worldMin[1] + worldMin[2] + worldMax[0] +
+                                       worldMax[1] + worldMax[2]))
+        return nullptr;
+    // Room above the highest surface for an agent to stand on it.
+    worldMax[1] += s.agentHeight;
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight - 1e-4f));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight + 1e-4f));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize - 1e-4f));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = std::max(0, static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize)));
+    cfg.mergeRegionArea = 400;
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    cfg.detailSampleDist = s.cellSize * 6.0f;
+    cfg.detailSampleMaxError = s.cellHeight;
+    if (cfg.walkableHeight > RC_SPAN_MAX_HEIGHT ||
+        (worldMax[1] - worldMin[1]) / s.cellHeight > static_cast<float>(RC_SPAN_MAX_HEIGHT)) {
+        Log::Error("Navmesh bake: the level is too tall for cellHeight " +
+                   std::to_string(s.cellHeight) + "; nothing baked.");
+        return nullptr;
+    }
+
+    int gridW = 0, gridH = 0;
+    rcCalcGridSize(worldMin, worldMax, cfg.cs, &gridW, &gridH);
+    const int tilesX = std::max(1, (gridW + cfg.tileSize - 1) / cfg.tileSize);
+    const int tilesZ = std::max(1, (gridH + cfg.tileSize - 1) / cfg.tileSize);
+    // Polygon references are 32 bits: tile and polygon indices share 22 of them.
+    const int tileBits = CeilLog2(tilesX * tilesZ);
+    if (tileBits > 14) {
+        Log::Error("Navmesh bake: the level spans " + std::to_string(tilesX * tilesZ) +
+                   " tiles, more than 16384; raise cellSize or tileSize. Nothing baked.");
+        return nullptr;
+    }
+    const int polyBits = std::min(16, 22 - tileBits);
+
+    NavMeshData mesh(dtAllocNavMesh());
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, worldMin);
+    params.tileWidth = static_cast<float>(cfg.tileSize) * cfg.cs;
+    params.tileHeight = static_cast<float>(cfg.tileSize) * cfg.cs;
+    params.maxTiles = tilesX * tilesZ;
+    params.maxPolys = 1 << polyBits;
+    if (!mesh || dtStatusFailed(mesh->init(&params))) {
+        Log::Error("Navmesh bake: the mesh could not be set up.");
+        return nullptr;
+    }
+
+    // Triangles of solids are filled per shape; the rest are rasterised as they are.
+    std::vector<uint8_t> inSolid(static_cast<size_t>(triangleCount), 0);
+    std::vector<SolidBounds> solids;
+    solids.reserve(geometry.solids.size());
+    for (const NavGeometry::Solid& solid : geometry.solids) {
+        SolidBounds b{solid.firstTriangle, solid.triangleCount, {1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (int t = solid.firstTriangle; t < solid.firstTriangle + solid.triangleCount; ++t) {
+            inSolid[static_cast<size_t>(t)] = 1;
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &v[geometry.triangles[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)] * 3];
+                for (int a = 0; a < 3; ++a) {
+                    b.min[a] = std::min(b.min[a], p[a]);
+                    b.max[a] = std::max(b.max[a], p[a]);
+                }
+            }
+        }
+        solids.push_back(b);
+    }
+    std::vector<int> surfaceTriangles;
+    std::vector<unsigned char> surfaceAreas;
+    for (int t = 0; t < triangleCount; ++t) {
+        if (inSolid[static_cast<size_t>(t)]) continue;
+        for (int k = 0; k < 3; ++k) surfaceTriangles.push_back(geometry.triangles[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]);
+        surfaceAreas.push_back(areas[static_cast<size_t>(t)]);
+    }
+
+    BakeContext ctx;
+    const TileInput input{geometry, areas, surfaceTriangles, surfaceAreas, solids, cfg,
+                          {worldMin[0], worldMin[1], worldMin[2]},
+                          {worldMax[0], worldMax[1], worldMax[2]},
+                          s.agentHeight, s.agentRadius, s.agentMaxClimb};
+    int tiles = 0, polygons = 0;
+    for (int tz = 0; tz < tilesZ; ++tz)
+        for (int tx = 0; tx < tilesX; ++tx) {
+            int size = 0, tilePolys = 0;
+            bool failed = false;
+            unsigned char* data = BuildTile(ctx, input, tx, tz, size, tilePolys, failed);
+            if (failed) {
+                if (data) dtFree(data);
+                return nullptr;
+            }
+            if (!data) continue;
+            if (tilePolys >= params.maxPolys ||
+                dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+                dtFree(data);
+                Log::Error("Navmesh bake: a tile could not be added; use a smaller tileSize.");
+                return nullptr;
+            }
+            ++tiles;
+            polygons += tilePolys;
+        }
+    if (polygons == 0) return nullptr;
+    if (stats) *stats = {tiles, polygons, triangleCount};
+    return mesh;
+}
+
+}  // namespace engine
