@@ -490,6 +490,8 @@ public:
         CheckTotals();
     }
 
+    int Reach() const { return reach; }
+
 private:
     void Report(const std::string& object, const std::string& detail) {
         issues.push_back({Kind::Requirement, scene, object, detail});
@@ -705,7 +707,14 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     }
     TakeLines(capture, file, "teardown", result.issues);
     FileReferenceScan(file, result.issues).ScanFile(file);
-    RequirementCheck(model, file, result.issues).Run();
+    RequirementCheck check(model, file, result.issues);
+    check.Run();
+    size_t shown = 0;
+    for (const Need& n : model.needs) shown += n.kinds.empty() ? 0 : 1;
+    result.summaries[file] = std::to_string(shown + model.shops.size()) + " consumers, " +
+                             std::to_string(model.sources.size() + model.spawners.size() +
+                                            model.factories.size()) +
+                             " sources, vacuum reaches level " + std::to_string(check.Reach());
 }
 
 }  // namespace
@@ -742,6 +751,8 @@ void WriteLevelReport(const LevelCheckResult& result, std::ostream& out) {
         for (const LevelIssue& issue : result.issues)
             if (issue.scene == scene) ++count;
         out << (count ? "FAIL " : "ok   ") << scene;
+        if (auto it = result.summaries.find(scene); it != result.summaries.end())
+            out << " [" << it->second << "]";
         if (count) out << " (" << count << (count == 1 ? " problem)" : " problems)");
         out << "\n";
         for (const LevelIssue& issue : result.issues) {
@@ -758,8 +769,9 @@ void WriteLevelReport(const LevelCheckResult& result, std::ostream& out) {
         out << "FAIL " << issue.scene << "\n  [" << LevelIssueKindName(issue.kind) << "] "
             << (issue.object.empty() ? "" : issue.object + ": ") << issue.detail << "\n";
     }
-    out << (result.Passed() ? "All levels pass." : std::to_string(result.issues.size()) + " problems found.")
-        << "\n";
+    const size_t n = result.issues.size();
+    if (n == 0) out << "All levels pass.\n";
+    else out << n << (n == 1 ? " problem" : " problems") << " found.\n";
 }
 
 int CheckLevels(std::ostream& report) {

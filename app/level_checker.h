@@ -1,5 +1,6 @@
 #pragma once
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct LevelIssue {
 struct LevelCheckResult {
     std::vector<std::string> checked;  // the GlobalManager template, then each scene file
     std::vector<LevelIssue> issues;
+    std::map<std::string, std::string> summaries;  // per scene: what the requirement check saw
     bool Passed() const { return issues.empty(); }
 };
 
