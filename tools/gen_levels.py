@@ -636,12 +636,38 @@ def grass_level(ending):
     # The meadow: grass of the first strength, flowers and a hay stack.
     objects += [tuft("start%d" % i, p, "grass", greens, rng) for i, p in enumerate(
         [[-0.4, 0, 1.6], [0.5, 0, 1.9], [1.3, 0, 1.3], [-1.4, 0, 2.6], [0.2, 0, 3.2]])]
-    objects += resource_patch("g", "grass", greens, rng, (-7.2, -2.2, -4.0, 9.5), 16)
-    objects += resource_patch("h", "grass", greens, rng, (2.2, 7.2, 3.0, 9.5), 10)
+    grass = lambda n: {"resource": kind("grass"), "amount": n}
+    objects += resource_patch("g", "grass", greens, rng, (-7.2, -2.2, -4.0, 2.5), 12)
+    objects += resource_patch("h", "grass", greens, rng, (2.2, 7.2, 1.0, 5.0), 8)
     objects += [flower_patch("flowers", [-5.5, 0, -3.0]), hay_stack("hay", [5.5, 0, -1.5])]
+    # A hill reached by stairs that grow when paid for, with a hay stack and grass on top.
+    objects += [
+        obj("Hill", layer="Ground", position=[-5.0, 0.9, 8.4], components=[
+            mesh("box", [4.0, 1.8, 4.0], "#6fbf4a"), {"type": "BoxCollider", "size": [4.0, 1.8, 4.0]}]),
+        {"id": "stairs", "name": "Hill Stairs", "template": "Stairs", "position": [-5.0, 0, 3.1], "components": [
+            {"type": "StairsUnlocker", "requiredResources": [grass(10)], "unlockedAtStart": True,
+             "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
+        hay_stack("hillHay", [-5.6, 1.8, 9.0]),
+    ]
+    objects += [tuft("hill%d" % i, p, "grass", greens, rng) for i, p in enumerate([[-3.8, 1.8, 7.6], [-4.4, 1.8, 9.8], [-6.4, 1.8, 7.4]])]
+    # A wishing well: fed grass, it bubbles and gives a pile of sand.
+    objects += [
+        {"id": "well", "name": "Wishing Well", "template": "ConsumeZone", "position": [5.5, 0, 7.5], "components": [
+            {"type": "ResourceConsumer", "requiredResources": [grass(8)], "OnConsumptionCompleteEvent": [
+                {"target": "#wellGift:ResourceSpawner", "method": "SpawnResource"},
+                {"target": "#wellFountain:ParticleSystem", "method": "Play"}]}]},
+        obj("Well Stones", position=[5.5, 0.35, 9.3], components=[mesh("cylinder", [1.4, 0.7, 1.4], "#9aa0a6")], children=[
+            obj("Water", position=[0, 0.36, 0], components=[mesh("cylinder", [1.1, 0.05, 1.1], "#5fb6e8")]),
+            obj("Fountain", id="wellFountain", position=[0, 0.4, 0], rotation=[-90, 0, 0], components=[
+                {"type": "ParticleSystem", "playOnAwake": False, "emissionRate": 30, "startLifetime": [0.6, 1.0],
+                 "startSpeed": [2, 3], "startSize": [0.08, 0.14], "startColor": "#bfe8ff", "endColor": [1, 1, 1, 0],
+                 "coneAngle": 15, "gravityModifier": 1.0}])]),
+        obj("Well Gift", id="wellGift", position=[3.8, 0, 7.5], components=[
+            {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json", "resourceToSpawn": "@data/spawnables/sand_pile.json",
+             "spawnPosition": "#wellGift"}]),
+    ]
 
     # The islands, each a consumer whose ground rises when fed.
-    grass = lambda n: {"resource": kind("grass"), "amount": n}
     objects += [
         {"id": "orchard", "name": "Orchard", "template": "Area", "position": [0, 0, orchard], "components": [
             {"type": "Area", "requiredResources": [grass(25)], "nextAreasToUnlock": ["#quarry:Area"],
@@ -692,7 +718,8 @@ def grass_level(ending):
             {"type": "CheckpointsManager", "checkpoints": ["#cp0:Checkpoint", "#cp1:Checkpoint", "#cp2:Checkpoint"]}]),
         # Registries after every consumer and quest they list: they initialise them on creation.
         obj("Consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": [
-            "#orchard:Area", "#quarry:Area", "#summit:Area", "#shop:VacuumUpgradeShop", "#shop2:VacuumUpgradeShop"]}]),
+            "#orchard:Area", "#quarry:Area", "#summit:Area", "#shop:VacuumUpgradeShop", "#shop2:VacuumUpgradeShop",
+            "#stairs:StairsUnlocker", "#well:ResourceConsumer"]}]),
         obj("Quests", components=[{"type": "QuestsManager", "Quests": ["#questGiver:RequirementsQuest"]}]),
     ]
     # Trees on the valley floor around the islands.

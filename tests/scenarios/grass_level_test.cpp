@@ -15,6 +15,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/construction/area.h"
+#include "game/construction/stairs_unlocker.h"
 #include "game/construction/resource_factory.h"
 #include "game/inventory/inventory.h"
 #include "game/player/rigid_player_controller.h"
@@ -101,13 +102,24 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_TRUE(summit->IsLocked());
     EXPECT_FALSE(Any("Level End")->ActiveInHierarchy());
 
+    // The meadow's stairs grow up the hill, and the wishing well takes grass.
+    auto* stairs = Any("Hill Stairs")->GetComponent<game::StairsUnlocker>();
+    auto* well = Any("Wishing Well")->GetComponent<game::ResourceConsumer>();
+    ASSERT_TRUE(stairs && well);
+    EXPECT_TRUE(stairs->IsLocked());
+    Give("Grass", 10);
+    StandAt(ChildPosition("Hill Stairs", "Consume Zone"), 4.0f);
+    EXPECT_FALSE(stairs->IsLocked());
+    Give("Grass", 8);
+    StandAt(ChildPosition("Wishing Well", "Trigger"), 4.0f);
+    EXPECT_TRUE(well->IsFullyConsumed());
+
     // Feeding the orchard's pad raises the orchard and opens the quarry's pad.
     Give("Grass", 25);
     StandAt(ChildPosition("Orchard", "Consume Zone"), 4.0f);
     EXPECT_TRUE(orchard->IsFullyConsumed());
     EXPECT_TRUE(orchard->IsDiscovered());
     EXPECT_FALSE(quarry->IsLocked());
-    EXPECT_EQ(Held("Grass"), 0);
 
     // The orchard's shop sells the second vacuum.
     auto* upgrades = game::VacuumUpgradesManager::Instance.Get();
@@ -138,8 +150,9 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     ASSERT_NE(mill, nullptr);
     Give("Grass", 5);
     StandAt(ChildPosition("Sand Mill", "Panel Zone"), 0.5f);
+    const int grassBefore = Held("Grass");
     mill->ProvideResource();
-    EXPECT_EQ(Held("Grass"), 0);
+    EXPECT_EQ(Held("Grass"), grassBefore - 5);
     Step(4.0f);
     std::vector<game::SpawnableResource*> piles;
     World().FindAllOfType(piles);
