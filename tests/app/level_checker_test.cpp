@@ -145,7 +145,11 @@ TEST_F(LevelCheckerTest, UnresolvedReferencesFail) {
         {"unknown mesh on a hidden object", Area("grass", 1) + R"({ "name": "Hidden", "active": false,
             "components": [ { "type": "MeshRenderer", "mesh": "spere" } ] },)",
          IssueKind::Reference, "names the mesh \"spere\""},
+        // Icons named inside a data asset the level uses.
+        {"icon in a data asset", Area("gem", 1), IssueKind::Reference,
+         "/resourceIcon names \"sprites/gem.png\", which is not in the assets folder"},
     };
+    WriteAsset("data/resources/gem.json", R"({ "type": "Resource", "id": "gem", "resourceIcon": "sprites/gem.png" })");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteLevel(Patch("Grass", "grass", 3) + c.objects);
@@ -256,6 +260,45 @@ TEST_F(LevelCheckerTest, TheShopsOwnPriceMustNotNeedTheLevelItSells) {
                                    "vacuum level 1: every source of it needs vacuum level 2"),
               std::string::npos)
         << needs[0].detail;
+}
+
+TEST_F(LevelCheckerTest, SpawnersCountWithTheVacuumLevelTheirPooledObjectNeeds) {
+    WriteAsset("data/spawnables/stone.json",
+               R"({ "type": "SpawnableScriptableResource", "resourceType": "@data/resources/stone.json" })");
+    WriteAsset("templates/Chunk.json", R"({ "objects": [ { "name": "Chunk",
+        "components": [ { "type": "ResourceChunk" } ] } ] })");
+    const std::string pools = R"({ "name": "Pools", "components": [ { "type": "ResourcesPool",
+        "resourcesPools": [ { "resource": "@data/resources/stone.json", "resourcePool": { "pooledObject": "Chunk" } } ],
+        "spawnableResourcesPools": [ { "resourceScriptable": "@data/spawnables/stone.json",
+          "resourcePool": { "pooledObject": "Pile" } } ] } ] },
+        { "name": "Dispenser", "components": [ { "type": "ResourceSpawner",
+          "resourceToSpawn": "@data/spawnables/stone.json" } ] },)";
+    auto pile = [&](int level, const std::string& extra) {
+        WriteAsset("templates/Pile.json", R"({ "objects": [ { "name": "Pile", "components": [
+            { "type": "SpawnableResource", "spawnableResourceScriptable": "@data/spawnables/stone.json",
+              "resourceElement": { "resource": "@data/resources/stone.json", "amount": 4 },
+              "requiredHarvesterLevel": )" + std::to_string(level) + extra + R"( } ] } ] })");
+    };
+    WriteLevel(pools + Area("stone", 30));
+
+    pile(1, "");
+    LevelCheckResult r = Check();
+    EXPECT_TRUE(r.Passed()) << lastReport;
+
+    // The pooled object is only copied when first needed; the checker copies it itself.
+    pile(2, "");
+    r = Check();
+    auto needs = Of(r, IssueKind::Requirement);
+    ASSERT_EQ(needs.size(), 1u) << lastReport;
+    EXPECT_NE(needs[0].detail.find("every source of it needs vacuum level 2"), std::string::npos)
+        << needs[0].detail;
+
+    pile(1, R"(, "resourceGO": "#nothing")");
+    r = Check();
+    const auto logs = Of(r, IssueKind::Log);
+    ASSERT_EQ(logs.size(), 1u) << lastReport;
+    EXPECT_EQ(logs[0].object, "pooled template templates/Pile.json");
+    EXPECT_NE(logs[0].detail.find("reference #nothing names no object"), std::string::npos) << logs[0].detail;
 }
 
 // The shipped project: every scene must load clean and every consumer be satisfiable.
