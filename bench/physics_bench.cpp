@@ -31,8 +31,16 @@ struct Cast {
     bool sphere;
 };
 
+// The game's matrix for these layers: chunks tumbling in a tank do not collide with each other
+// (the project's "Chunks" layer ignores itself), only with the tank's walls.
+PhysicsSettings GameLayerSettings() {
+    PhysicsSettings settings;
+    settings.SetLayersCollide(ChunkLayer, ChunkLayer, false);
+    return settings;
+}
+
 struct ReferenceScene {
-    PhysicsWorld world;
+    PhysicsWorld world{GameLayerSettings()};
     std::vector<BodyId> tanks;
     std::vector<glm::vec3> tankHomes;
     std::vector<BodyId> movers;
