@@ -192,8 +192,11 @@ void Autoplay::OnSceneChanged(int index) {
     sceneStart = lastProgress = engine::Time::Now();
     goal = Goal{};
     phase.clear();
+    phaseKey.clear();
+    unfed.clear();
     path.Clear();
     bakesDue.clear();
+    settleUntil = 0;
     blocked.clear();
     completeState.clear();
     fingerprint.clear();
@@ -292,10 +295,16 @@ void Autoplay::SetGoal(Goal g) {
         tapsTried = 0;
     }
     goal = std::move(g);
-    if (goal.text != phase) {
-        phase = goal.text;
+    // One line per change of what the bot is doing; counts alone changing are not news.
+    const std::string key = std::to_string(static_cast<int>(goal.act)) + "/" +
+                            std::to_string(reinterpret_cast<uintptr_t>(goal.target.Get())) + "/" +
+                            (goal.kind ? goal.kind->Id() : "") + "/" +
+                            (goal.act == Act::Harvest ? "" : std::to_string(reinterpret_cast<uintptr_t>(goal.what.Get())));
+    if (key != phaseKey) {
+        phaseKey = key;
         Say(goal.text);
     }
+    phase = goal.text;
 }
 
 void Autoplay::Plan() {
@@ -323,6 +332,7 @@ void Autoplay::Plan() {
         if (targets[i].complete && !(completeState[i] & 2)) {
             Say(TargetName(targets[i].comp) + " complete");
             for (double d : {0.3, 1.2, 2.5, 5.0}) bakesDue.push_back(engine::Time::Now() + d);
+            settleUntil = engine::Time::Now() + 2.6;
         } else if (targets[i].open && !(completeState[i] & 1)) {
             Say(TargetName(targets[i].comp) + " open: needs " + NeedText(targets[i].needs));
             bakesDue.push_back(engine::Time::Now() + 0.3);
@@ -402,7 +412,27 @@ void Autoplay::Plan() {
         }
     }
 
+    // What cannot be fed, for the reason given when the bot gives up.
+    unfed.clear();
+    for (const Target& t : targets) {
+        if (!t.open) continue;
+        for (const Need& n : t.needs) {
+            if (obtainable(n)) continue;
+            unfed += (unfed.empty() ? "" : "; ") + TargetName(t.comp) + " needs " + std::to_string(n.missing) + " " +
+                     Name(n.kind) + (tooStrong(t) ? ", too strong for vacuum level " + std::to_string(level)
+                                                   : ", which the level does not offer now");
+        }
+    }
+
     Goal g;
+    if (!chosen && engine::Time::Now() < settleUntil) {
+        // Something just completed: its ground is still growing and may open the way on.
+        g.act = Act::Wait;
+        g.go = false;
+        g.text = "waiting for the level to open up";
+        SetGoal(std::move(g));
+        return;
+    }
     if (!chosen) {
         engine::SceneObject* end = world.FindObject("Level End");
         if (end && Live(*end)) {
@@ -754,7 +784,8 @@ void Autoplay::Update() {
         const std::string name = engine::World::Current().ActiveScene().name;
         failure = "no progress for " + std::to_string(static_cast<int>(stuckLimit)) + " s in scene " +
                   std::to_string(scene) + " (" + name + ") while " +
-                  (phase.empty() ? std::string("waiting for the scene to move on") : phase);
+                  (phase.empty() ? std::string("waiting for the scene to move on") : phase) +
+                  (unfed.empty() ? "" : "; " + unfed);
         steer.Release();
         return;
     }

@@ -91,6 +91,7 @@ private:
     // Navigation.
     engine::Ref<engine::Component> ownSurface;
     std::vector<double> bakesDue;
+    double settleUntil = 0;  // until then a completion may still open more of the level
     double lastBake = -100;
     engine::NavMeshPath path;
     size_t corner = 0;
@@ -104,7 +105,9 @@ private:
     engine::vec3 unstickDir{0};
 
     Goal goal;
-    std::string phase;  // the goal's last progress line, to print only changes
+    std::string phase;     // what the bot is doing, for the failure reason
+    std::string unfed;     // open delivery points' needs that cannot be gathered
+    std::string phaseKey;  // the same without its counts, to print only changes
     double goalStart = 0;
     int tapState = 0;   // factory payment: 0 idle, 1 pressed, 2 released
     int tapsTried = 0;
