@@ -149,6 +149,8 @@ int Run(const RunOptions& options) {
     engine::RenderSystem render(world, window ? engine::MakeGlRenderBackend()
                                               : engine::MakeNullRenderBackend());
     render.SetViewport(window ? window->DrawableSize() : glm::ivec2(1280, 720));
+    // Headless with no picture asked for, nothing would look at the gathered frames: skip them.
+    if (!window && options.screenshotPath.empty()) render.SetEnabled(false);
     engine::UISystem ui(world);
     engine::InputSystem input;
     std::unique_ptr<engine::SdlInputSource> sdlInput;

@@ -191,10 +191,12 @@ def shop_template():
         "timesToPlayAnimation": 3,
         "minScale": 0.97,
     })
+    # The icon of the upgrade on sale shows with the requirements, so a sold-out shop shows none.
+    panel = requirements_panel("panel", "row")
+    panel["children"].insert(0, obj("Upgrade Icon", id="upgradeIcon", components=[
+        rect(anchoredPosition=[0, 175], sizeDelta=[110, 110]), image()]))
     inside = obj("Shop Panels", children=[
-        obj("Upgrade Icon", id="upgradeIcon", components=[
-            rect(anchoredPosition=[0, 175], sizeDelta=[110, 110]), image()]),
-        requirements_panel("panel", "row"),
+        panel,
         obj("Max Panel", id="maxPanel", active=False, components=[
             rect(sizeDelta=[320, 120]), image("sprites/panel.png", "#5a2d1dd9"), ui_element(),
         ], children=[obj("Text", components=[rect(sizeDelta=[300, 100]), text("MAX LEVEL", 48, "#ffd24aff")])]),

@@ -275,9 +275,10 @@ void UISystem::DispatchPointer() {
 }
 
 void UISystem::UpdateUI(float) {
-    Layout();
+    // Layout is only needed here to route the pointer; hit tests and drawing lay out on demand.
     const InputSystem* in = InputSystem::Current();
     if (in && (in->GetPointerDown() || in->GetPointerUp() || pressing)) {
+        Layout();
         DispatchPointer();
         Layout();  // handlers may have moved things
     }

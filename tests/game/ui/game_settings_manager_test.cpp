@@ -5,7 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_element.h"
 #include "game/flow/level_manager.h"
-#include "tests/game/ui/find_any.h"
+#include "tests/support/find_any.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
-#include "tests/game/ui/find_any.h"
+#include "tests/support/find_any.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "engine/ui/ui_element.h"
 #include "game/common/save_keys.h"
 #include "game/flow/level_manager.h"
-#include "tests/game/ui/find_any.h"
+#include "tests/support/find_any.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {

@@ -13,7 +13,7 @@
 #include "game/common/save_keys.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/game_settings_manager.h"
-#include "tests/game/ui/find_any.h"
+#include "tests/support/find_any.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace game {
