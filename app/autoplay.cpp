@@ -195,8 +195,7 @@ void Autoplay::OnSceneChanged(int index) {
     phaseKey.clear();
     unfed.clear();
     path.Clear();
-    bakesDue.clear();
-    settleUntil = 0;
+    settleBakeAt = -1;
     blocked.clear();
     completeState.clear();
     fingerprint.clear();
@@ -261,6 +260,19 @@ bool Autoplay::Reachable(vec3 point, float tolerance) {
     if (!engine::NavMesh::CalculatePath(player->transform.Position(), point, p)) return false;
     return p.status == engine::NavPathStatus::Complete ||
            (!p.corners.empty() && Flat(p.corners.back(), point) <= tolerance);
+}
+
+bool Autoplay::Growing() const {
+    std::vector<game::Area*> areas;
+    engine::World::Current().FindAllOfType(areas);
+    for (const game::Area* a : areas)
+        if (a->IsDiscovered() && a->groundHolder.Get() && a->groundHolder->transform.LocalScale() != vec3(1))
+            return true;
+    std::vector<game::StairsUnlocker*> stairs;
+    engine::World::Current().FindAllOfType(stairs);
+    for (const game::StairsUnlocker* s : stairs)
+        if (s->IsGrowing()) return true;
+    return false;
 }
 
 bool Autoplay::CheckProgress() {
@@ -331,11 +343,9 @@ void Autoplay::Plan() {
         if (state == completeState[i]) continue;
         if (targets[i].complete && !(completeState[i] & 2)) {
             Say(TargetName(targets[i].comp) + " complete");
-            for (double d : {0.3, 1.2, 2.5, 5.0}) bakesDue.push_back(engine::Time::Now() + d);
-            settleUntil = engine::Time::Now() + 2.6;
+            if (settleBakeAt < 0) settleBakeAt = engine::Time::Now() + 6;
         } else if (targets[i].open && !(completeState[i] & 1)) {
             Say(TargetName(targets[i].comp) + " open: needs " + NeedText(targets[i].needs));
-            bakesDue.push_back(engine::Time::Now() + 0.3);
         }
         completeState[i] = state;
     }
@@ -425,7 +435,7 @@ void Autoplay::Plan() {
     }
 
     Goal g;
-    if (!chosen && engine::Time::Now() < settleUntil) {
+    if (!chosen && settleBakeAt >= 0) {
         // Something just completed: its ground is still growing and may open the way on.
         g.act = Act::Wait;
         g.go = false;
@@ -773,11 +783,11 @@ void Autoplay::Update() {
         nextPlan = now + kPlanInterval;
         CheckProgress();
         EnsureNavMesh();
-        while (!bakesDue.empty() && bakesDue.front() <= now) {
-            bakesDue.erase(bakesDue.begin());
-            if (now - lastBake > 0.2) Rebake();
+        // A completion grows new ground: bake once it has finished growing.
+        if (settleBakeAt >= 0 && (!Growing() || now >= settleBakeAt)) {
+            settleBakeAt = -1;
+            Rebake();
         }
-        std::sort(bakesDue.begin(), bakesDue.end());
         Plan();
     }
     if (now - lastProgress > stuckLimit) {

@@ -63,6 +63,7 @@ private:
     bool CheckProgress();
     void EnsureNavMesh();
     void Rebake();
+    bool Growing() const;
     void SetGoal(Goal goal);
     void Say(const std::string& text) const;
     bool Blocked(const engine::Component* c) const;
@@ -90,8 +91,8 @@ private:
 
     // Navigation.
     engine::Ref<engine::Component> ownSurface;
-    std::vector<double> bakesDue;
-    double settleUntil = 0;  // until then a completion may still open more of the level
+    // After a completion: bake again once the new ground has grown, at the latest then.
+    double settleBakeAt = -1;
     double lastBake = -100;
     engine::NavMeshPath path;
     size_t corner = 0;
