@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_mesh_builder.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
@@ -49,7 +50,9 @@ float Flat(vec3 a, vec3 b) {
     return glm::length(a - b);
 }
 
-std::string Name(const game::Resource* kind) { return kind ? kind->Id() : "nothing"; }
+std::string Name(const game::Resource* kind) {
+    return kind ? kind->Id() : "nothing";
+}
 
 // The middle of a trigger's volume, or its object's position.
 vec3 VolumeCentre(const engine::SceneObject& object) {
@@ -58,10 +61,68 @@ vec3 VolumeCentre(const engine::SceneObject& object) {
     return object.transform.Position();
 }
 
-bool Live(const engine::SceneObject& o) { return o.ActiveInHierarchy(); }
+bool Live(const engine::SceneObject& o) {
+    return o.ActiveInHierarchy();
+}
 
 bool TriggerOpen(const game::CustomTrigger* t) {
     return t && t->IsActiveAndEnabled() && Live(t->sceneObject);
+}
+
+// The level's components the bot reads. Listing them walks every component of the level, so
+// the lists are made again only every few seconds when objects came or went (objects are pooled,
+// listed while inactive and checked for activity where used); between times they are only cleared
+// of destroyed entries.
+template <class T>
+struct Listed {
+    std::vector<engine::Ref<T>> refs;
+    std::vector<T*> live;
+    void Fill(engine::World& world) {
+        live.clear();
+        world.FindAllOfType(live, true);
+        refs.assign(live.begin(), live.end());
+    }
+    void Prune() {
+        live.clear();
+        for (const auto& r : refs)
+            if (T* t = r.Get()) live.push_back(t);
+    }
+};
+
+struct Scan {
+    engine::World* world = nullptr;
+    uint64_t version = 0;
+    double listedAt = -100;
+    Listed<game::ResourceConsumer> consumers;
+    Listed<game::RequirementsQuest> quests;
+    Listed<game::ResourceObject> resources;
+    Listed<game::ResourceFactory> factories;
+    Listed<game::ResourceSpawner> spawners;
+    Listed<game::Area> areas;
+    Listed<game::StairsUnlocker> stairs;
+
+    template <class F>
+    void Each(F f) {
+        f(consumers), f(quests), f(resources), f(factories), f(spawners), f(areas), f(stairs);
+    }
+};
+
+Scan& Scanned(bool fresh = false) {
+    static Scan scan;
+    engine::World& world = engine::World::Current();
+    const double now = engine::Time::Now();
+    if (fresh || scan.world != &world ||
+        (now - scan.listedAt > 5.0 && scan.version != world.HierarchyVersion()) ||
+        now < scan.listedAt) {
+        scan.world = &world;
+        scan.listedAt = now;
+        scan.version = world.HierarchyVersion();
+        scan.Each([&](auto& list) { list.Fill(world); });
+    } else if (scan.version != world.HierarchyVersion()) {
+        scan.version = world.HierarchyVersion();
+        scan.Each([](auto& list) { list.Prune(); });
+    }
+    return scan;
 }
 
 // A delivery point the level offers now: what it still needs, in requirement order.
@@ -96,7 +157,7 @@ std::vector<Target> ReadTargets() {
         for (const auto& r : m->ResourceConsumers)
             if (auto* c = r.Get()) consumers.push_back(c);
     } else {
-        engine::World::Current().FindAllOfType(consumers);
+        consumers = Scanned().consumers.live;
     }
     for (game::ResourceConsumer* c : consumers) {
         Target t;
@@ -115,7 +176,7 @@ std::vector<Target> ReadTargets() {
         for (const auto& r : m->Quests)
             if (auto* q = dynamic_cast<game::RequirementsQuest*>(r.Get())) quests.push_back(q);
     } else {
-        engine::World::Current().FindAllOfType(quests);
+        quests = Scanned().quests.live;
     }
     for (game::RequirementsQuest* q : quests) {
         Target t;
@@ -173,7 +234,8 @@ std::string NeedText(const std::vector<Need>& needs) {
 
 }  // namespace
 
-Autoplay::Autoplay(double stuckSeconds) : stuckLimit(stuckSeconds) {}
+Autoplay::Autoplay(double stuckSeconds, bool stopAtLevelEnd)
+    : stuckLimit(stuckSeconds), stopAtLevelEnd(stopAtLevelEnd) {}
 
 Autoplay::~Autoplay() {
     if (auto* lm = dynamic_cast<game::LevelManager*>(levelManager.Get()); lm && levelEndListener)
@@ -185,7 +247,9 @@ void Autoplay::Say(const std::string& text) const {
     std::fflush(stdout);
 }
 
-void Autoplay::OnLevelEnd() { levelEnded = true; }
+void Autoplay::OnLevelEnd() {
+    levelEnded = stopAtLevelEnd;
+}
 
 void Autoplay::OnSceneChanged(int index) {
     scene = index;
@@ -201,6 +265,8 @@ void Autoplay::OnSceneChanged(int index) {
     fingerprint.clear();
     ownSurface.Reset();
     lastBake = -100;
+    bakedGeometry.Clear();
+    Scanned(true);
     nextPlan = engine::Time::Now() + 0.1;  // let the level's starts run first
     steer.Release();
     const std::string name = engine::World::Current().ActiveScene().name;
@@ -229,14 +295,18 @@ vec3 Autoplay::NozzleOffset() const {
 }
 
 void Autoplay::EnsureNavMesh() {
-    if (engine::NavMesh::IsBuilt() || lastBake > engine::Time::Now() - 2) return;
+    // Once the level's starts have run (areas hide their grounds then), the surface is baked
+    // from what stands; a level's own early bake may have seen more.
+    if ((engine::NavMesh::IsBuilt() && lastBake > sceneStart) || lastBake > engine::Time::Now() - 2)
+        return;
     std::vector<engine::NavMeshSurface*> surfaces;
     engine::World::Current().FindAllOfType(surfaces);
     if (surfaces.empty() && !ownSurface.Get()) {
         // The level brings no walkable surface: bake one from what the player can stand on.
         engine::SceneObject& o = engine::World::Current().CreateObject("Autoplay Walkable Surface");
         auto* s = o.AddComponent<engine::NavMeshSurface>();
-        if (auto* player = game::RigidPlayerController::Instance.Get()) s->layerMask = player->groundLayers;
+        if (auto* player = game::RigidPlayerController::Instance.Get())
+            s->layerMask = player->groundLayers;
         s->agentRadius = 0.4f;
         s->agentHeight = 1.6f;
         s->agentMaxClimb = 0.45f;
@@ -247,7 +317,21 @@ void Autoplay::EnsureNavMesh() {
 
 void Autoplay::Rebake() {
     lastBake = engine::Time::Now();
-    engine::NavMesh::Bake();
+    // Baking is the dear part: skip it when the walkable geometry is what was baked last.
+    engine::NavSystem* nav = engine::NavSystem::Instance();
+    engine::NavMeshSurface* surface = nav ? nav->ActiveSurface() : nullptr;
+    if (!surface) return;
+    engine::NavGatherOptions options;
+    options.layers = surface->layerMask.bits;
+    options.root = surface->collectChildrenOnly ? &surface->sceneObject : nullptr;
+    engine::NavGeometry geometry;
+    engine::GatherNavGeometry(engine::World::Current(), options, geometry);
+    if (engine::NavMesh::IsBuilt() && geometry.vertices == bakedGeometry.vertices &&
+        geometry.triangles == bakedGeometry.triangles &&
+        geometry.walkable == bakedGeometry.walkable)
+        return;
+    bakedGeometry = std::move(geometry);
+    surface->Bake();
     path.Clear();
     pathTime = -100;
 }
@@ -263,14 +347,11 @@ bool Autoplay::Reachable(vec3 point, float tolerance) {
 }
 
 bool Autoplay::Growing() const {
-    std::vector<game::Area*> areas;
-    engine::World::Current().FindAllOfType(areas);
-    for (const game::Area* a : areas)
-        if (a->IsDiscovered() && a->groundHolder.Get() && a->groundHolder->transform.LocalScale() != vec3(1))
+    for (const game::Area* a : Scanned().areas.live)
+        if (a->IsDiscovered() && a->groundHolder.Get() &&
+            a->groundHolder->transform.LocalScale() != vec3(1))
             return true;
-    std::vector<game::StairsUnlocker*> stairs;
-    engine::World::Current().FindAllOfType(stairs);
-    for (const game::StairsUnlocker* s : stairs)
+    for (const game::StairsUnlocker* s : Scanned().stairs.live)
         if (s->IsGrowing()) return true;
     return false;
 }
@@ -283,12 +364,10 @@ bool Autoplay::CheckProgress() {
         now.push_back(t.delivered);
         now.push_back(t.complete * 2 + t.open);
     }
-    std::vector<game::Area*> areas;
-    engine::World::Current().FindAllOfType(areas);
-    for (const game::Area* a : areas) now.push_back(a->IsLocked() * 2 + a->IsDiscovered());
-    std::vector<game::ResourceFactory*> factories;
-    engine::World::Current().FindAllOfType(factories);
-    for (const game::ResourceFactory* f : factories) now.push_back(f->CurAmountToSpawn());
+    for (const game::Area* a : Scanned().areas.live)
+        now.push_back(a->IsLocked() * 2 + a->IsDiscovered());
+    for (const game::ResourceFactory* f : Scanned().factories.live)
+        now.push_back(f->CurAmountToSpawn());
     now.push_back(VacuumLevel());
     if (now == fingerprint) return false;
     fingerprint = std::move(now);
@@ -308,10 +387,12 @@ void Autoplay::SetGoal(Goal g) {
     }
     goal = std::move(g);
     // One line per change of what the bot is doing; counts alone changing are not news.
-    const std::string key = std::to_string(static_cast<int>(goal.act)) + "/" +
-                            std::to_string(reinterpret_cast<uintptr_t>(goal.target.Get())) + "/" +
-                            (goal.kind ? goal.kind->Id() : "") + "/" +
-                            (goal.act == Act::Harvest ? "" : std::to_string(reinterpret_cast<uintptr_t>(goal.what.Get())));
+    const std::string key =
+        std::to_string(static_cast<int>(goal.act)) + "/" +
+        std::to_string(reinterpret_cast<uintptr_t>(goal.target.Get())) + "/" +
+        (goal.kind ? goal.kind->Id() : "") + "/" +
+        (goal.act == Act::Harvest ? ""
+                                  : std::to_string(reinterpret_cast<uintptr_t>(goal.what.Get())));
     if (key != phaseKey) {
         phaseKey = key;
         Say(goal.text);
@@ -334,7 +415,8 @@ void Autoplay::Plan() {
     // the walkable surface is baked again while the new ground grows.
     if (completeState.size() != targets.size()) {
         completeState.assign(targets.size(), 0);
-        for (size_t i = 0; i < targets.size(); ++i) completeState[i] = targets[i].complete * 2 + targets[i].open;
+        for (size_t i = 0; i < targets.size(); ++i)
+            completeState[i] = targets[i].complete * 2 + targets[i].open;
     }
     int done = 0;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -350,12 +432,10 @@ void Autoplay::Plan() {
         completeState[i] = state;
     }
 
-    std::vector<game::ResourceObject*> resources;
-    world.FindAllOfType(resources);
-    std::vector<game::ResourceFactory*> factories;
-    world.FindAllOfType(factories);
-    std::vector<game::ResourceSpawner*> spawners;
-    world.FindAllOfType(spawners);
+    const Scan& scan = Scanned();
+    const std::vector<game::ResourceObject*>& resources = scan.resources.live;
+    const std::vector<game::ResourceFactory*>& factories = scan.factories.live;
+    const std::vector<game::ResourceSpawner*>& spawners = scan.spawners.live;
 
     auto harvestable = [&](const Resource* kind) {
         for (const game::ResourceObject* r : resources)
@@ -364,8 +444,10 @@ void Autoplay::Plan() {
     };
     auto spawnerOf = [&](const Resource* kind) -> game::ResourceSpawner* {
         for (game::ResourceSpawner* s : spawners)
-            if (s->IsActiveAndEnabled() && s->resourceToSpawn && s->resourceToSpawn->GetResource() == kind &&
-                TriggerOpen(s->sceneObject.GetComponentInChildren<game::CustomTrigger>()) && !Blocked(s))
+            if (s->IsActiveAndEnabled() && s->resourceToSpawn &&
+                s->resourceToSpawn->GetResource() == kind &&
+                TriggerOpen(s->sceneObject.GetComponentInChildren<game::CustomTrigger>()) &&
+                !Blocked(s))
                 return s;
         return nullptr;
     };
@@ -373,13 +455,15 @@ void Autoplay::Plan() {
         for (game::ResourceFactory* f : factories)
             if (f->IsActiveAndEnabled() && f->CanTrade() && f->resourceToSpawn &&
                 f->resourceToSpawn->GetResource() == kind && TriggerOpen(f->panelTrigger.Get()) &&
-                (harvestable(f->requiredResource.GetResource()) || spawnerOf(f->requiredResource.GetResource())) &&
+                (harvestable(f->requiredResource.GetResource()) ||
+                 spawnerOf(f->requiredResource.GetResource())) &&
                 !Blocked(f))
                 return f;
         return nullptr;
     };
     auto obtainable = [&](const Need& n) {
-        return Held(n.kind) >= n.missing || harvestable(n.kind) || factoryOf(n.kind) || spawnerOf(n.kind);
+        return Held(n.kind) >= n.missing || harvestable(n.kind) || factoryOf(n.kind) ||
+               spawnerOf(n.kind);
     };
     auto feasible = [&](const Target& t) {
         if (Blocked(t.comp)) return false;
@@ -392,7 +476,8 @@ void Autoplay::Plan() {
         for (const Need& n : t.needs) {
             if (obtainable(n)) continue;
             for (const game::ResourceObject* r : resources)
-                if (r->GetResource() == n.kind && r->IsActiveAndEnabled() && r->requiredHarvesterLevel > level)
+                if (r->GetResource() == n.kind && r->IsActiveAndEnabled() &&
+                    r->requiredHarvesterLevel > level)
                     return true;
         }
         return false;
@@ -428,9 +513,10 @@ void Autoplay::Plan() {
         if (!t.open) continue;
         for (const Need& n : t.needs) {
             if (obtainable(n)) continue;
-            unfed += (unfed.empty() ? "" : "; ") + TargetName(t.comp) + " needs " + std::to_string(n.missing) + " " +
-                     Name(n.kind) + (tooStrong(t) ? ", too strong for vacuum level " + std::to_string(level)
-                                                   : ", which the level does not offer now");
+            unfed += (unfed.empty() ? "" : "; ") + TargetName(t.comp) + " needs " +
+                     std::to_string(n.missing) + " " + Name(n.kind) +
+                     (tooStrong(t) ? ", too strong for vacuum level " + std::to_string(level)
+                                   : ", which the level does not offer now");
         }
     }
 
@@ -483,8 +569,8 @@ void Autoplay::Plan() {
         g.what = chosen->comp;
         g.point = VolumeCentre(chosen->volume->sceneObject);
         g.arrive = 0.35f;
-        g.text = std::string(chosen->shop ? "buying the next vacuum at " : "delivering to ") + forWhom +
-                 " (needs " + NeedText(chosen->needs) + ")";
+        g.text = std::string(chosen->shop ? "buying the next vacuum at " : "delivering to ") +
+                 forWhom + " (needs " + NeedText(chosen->needs) + ")";
         SetGoal(std::move(g));
         return;
     }
@@ -528,7 +614,8 @@ void Autoplay::Plan() {
         g.kind = kind;
         g.point = ObjectPoint(*nearest) - NozzleOffset();
         g.arrive = 0.3f;
-        g.text = "gathering " + Name(kind) + " for " + forWhom + " (" + std::to_string(needed) + " more)";
+        g.text = "gathering " + Name(kind) + " for " + forWhom + " (" + std::to_string(needed) +
+                 " more)";
         SetGoal(std::move(g));
         return;
     }
@@ -541,8 +628,9 @@ void Autoplay::Plan() {
             // Paid for: wait for the output by the factory's output point.
             g.act = Act::Wait;
             g.what = f;
-            g.point = f->resourceSpawnPosition.Get() ? f->resourceSpawnPosition->transform.Position() - NozzleOffset()
-                                                      : VolumeCentre(f->panelTrigger->sceneObject);
+            g.point = f->resourceSpawnPosition.Get()
+                          ? f->resourceSpawnPosition->transform.Position() - NozzleOffset()
+                          : VolumeCentre(f->panelTrigger->sceneObject);
             g.text = "waiting for " + TargetName(f) + " to make " + Name(kind) + " for " + forWhom;
         } else if (Held(input) >= batch) {
             g.act = Act::Pay;
@@ -550,8 +638,8 @@ void Autoplay::Plan() {
             g.kind = input;
             g.point = VolumeCentre(f->panelTrigger->sceneObject);
             g.arrive = 0.35f;
-            g.text = "paying " + TargetName(f) + " " + std::to_string(batch) + " " + Name(input) + " for " +
-                     Name(kind) + " for " + forWhom;
+            g.text = "paying " + TargetName(f) + " " + std::to_string(batch) + " " + Name(input) +
+                     " for " + Name(kind) + " for " + forWhom;
         } else {
             game::ResourceObject* src = nullptr;
             float b = std::numeric_limits<float>::max();
@@ -567,11 +655,13 @@ void Autoplay::Plan() {
                 g.kind = input;
                 g.point = ObjectPoint(*src) - NozzleOffset();
                 g.arrive = 0.3f;
-                g.text = "gathering " + Name(input) + " to pay " + TargetName(f) + " for " + Name(kind);
+                g.text =
+                    "gathering " + Name(input) + " to pay " + TargetName(f) + " for " + Name(kind);
             } else if (game::ResourceSpawner* s = spawnerOf(input)) {
                 g.act = Act::Step;
                 g.what = s;
-                g.point = VolumeCentre(s->sceneObject.GetComponentInChildren<game::CustomTrigger>()->sceneObject);
+                g.point = VolumeCentre(
+                    s->sceneObject.GetComponentInChildren<game::CustomTrigger>()->sceneObject);
                 g.text = "stepping on " + TargetName(s) + " for " + Name(input);
             } else {
                 g.act = Act::Wait;
@@ -586,7 +676,8 @@ void Autoplay::Plan() {
         g.act = Act::Step;
         g.what = s;
         g.target = chosen->comp;
-        g.point = VolumeCentre(s->sceneObject.GetComponentInChildren<game::CustomTrigger>()->sceneObject);
+        g.point =
+            VolumeCentre(s->sceneObject.GetComponentInChildren<game::CustomTrigger>()->sceneObject);
         g.text = "stepping on " + TargetName(s) + " for " + Name(kind) + " for " + forWhom;
         SetGoal(std::move(g));
     }
@@ -609,7 +700,8 @@ void Autoplay::Walk() {
         lastPlace = here;
         lastPlaceTime = now;
         const vec3 to = goal.point - here;
-        unstickDir = glm::length(vec3(to.x, 0, to.z)) > 1e-3f ? glm::normalize(vec3(-to.z, 0, to.x)) : vec3(1, 0, 0);
+        unstickDir = glm::length(vec3(to.x, 0, to.z)) > 1e-3f ? glm::normalize(vec3(-to.z, 0, to.x))
+                                                              : vec3(1, 0, 0);
         if ((static_cast<int>(now) & 1) != 0) unstickDir = -unstickDir;
         unstickUntil = now + 0.6;
         if (now - lastBake > 5) Rebake();
@@ -632,15 +724,16 @@ void Autoplay::Walk() {
         return;
     }
 
-    if (engine::NavMesh::IsBuilt() &&
-        (now - pathTime > kRepathInterval || Flat(pathGoal, goal.point) > 0.3f || path.corners.empty())) {
+    if (engine::NavMesh::IsBuilt() && (now - pathTime > kRepathInterval ||
+                                       Flat(pathGoal, goal.point) > 0.3f || path.corners.empty())) {
         pathTime = now;
         pathGoal = goal.point;
         corner = 1;
         if (!engine::NavMesh::CalculatePath(here, goal.point, path)) path.Clear();
     }
     // Follow the corners; past the last one (or with no path) head straight for the spot.
-    while (corner < path.corners.size() && Flat(here, path.corners[corner]) < kCornerReach) ++corner;
+    while (corner < path.corners.size() && Flat(here, path.corners[corner]) < kCornerReach)
+        ++corner;
     vec3 aim = goal.point;
     if (corner < path.corners.size()) aim = path.corners[corner];
     steer.Toward(aim - here);
@@ -658,8 +751,8 @@ void Autoplay::TapFactory() {
     if (tapState == 2) {
         tapState = 0;
         if (Held(goal.kind) < heldBeforeTap) {
-            Say("paid " + TargetName(f) + " " + std::to_string(heldBeforeTap - Held(goal.kind)) + " " +
-                Name(goal.kind));
+            Say("paid " + TargetName(f) + " " + std::to_string(heldBeforeTap - Held(goal.kind)) +
+                " " + Name(goal.kind));
             tapsTried = 0;
         }
         return;
@@ -744,8 +837,9 @@ void Autoplay::Perform() {
         auto* q = dynamic_cast<game::RequirementsQuest*>(goal.what.Get());
         if ((c && !c->IsConsuming()) || (q && !q->IsConsuming())) {
             const vec3 away = player->transform.Position() - goal.point;
-            unstickDir = glm::length(vec3(away.x, 0, away.z)) > 0.05f ? glm::normalize(vec3(away.x, 0, away.z))
-                                                                      : vec3(0, 0, -1);
+            unstickDir = glm::length(vec3(away.x, 0, away.z)) > 0.05f
+                             ? glm::normalize(vec3(away.x, 0, away.z))
+                             : vec3(0, 0, -1);
             unstickUntil = now + 0.8;
             arrived = false;
             lastPlaceTime = now;
@@ -765,7 +859,8 @@ void Autoplay::Update() {
         steer.Release();
         return;
     }
-    if (!scenes->IsLoading() && scenes->ActiveBuildIndex() != scene) OnSceneChanged(scenes->ActiveBuildIndex());
+    if (!scenes->IsLoading() && scenes->ActiveBuildIndex() != scene)
+        OnSceneChanged(scenes->ActiveBuildIndex());
 
     // Listen for the end of the first themed level once the level manager is up.
     auto* lm = game::LevelManager::Instance.Get();
@@ -792,8 +887,8 @@ void Autoplay::Update() {
     }
     if (now - lastProgress > stuckLimit) {
         const std::string name = engine::World::Current().ActiveScene().name;
-        failure = "no progress for " + std::to_string(static_cast<int>(stuckLimit)) + " s in scene " +
-                  std::to_string(scene) + " (" + name + ") while " +
+        failure = "no progress for " + std::to_string(static_cast<int>(stuckLimit)) +
+                  " s in scene " + std::to_string(scene) + " (" + name + ") while " +
                   (phase.empty() ? std::string("waiting for the scene to move on") : phase) +
                   (unfed.empty() ? "" : "; " + unfed);
         steer.Release();

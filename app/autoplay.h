@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 #include "engine/input/scripted_input.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_builder.h"
 
 namespace game {
 class Resource;
@@ -26,7 +27,8 @@ namespace app {
 // has moved forward (inventory, deliveries, areas, vacuum, scene) for `stuckSeconds` of game time.
 class Autoplay {
 public:
-    explicit Autoplay(double stuckSeconds = 120);
+    // With `stopAtLevelEnd` false it plays on from level to level and is never done.
+    explicit Autoplay(double stuckSeconds = 120, bool stopAtLevelEnd = true);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -74,6 +76,7 @@ private:
     engine::ScriptedInput keys;
     KeySteering steer{keys};
     double stuckLimit;
+    bool stopAtLevelEnd;
 
     int scene = -1;
     double sceneStart = 0;
@@ -94,6 +97,7 @@ private:
     // After a completion: bake again once the new ground has grown, at the latest then.
     double settleBakeAt = -1;
     double lastBake = -100;
+    engine::NavGeometry bakedGeometry;  // what the bot's last bake was made from
     engine::NavMeshPath path;
     size_t corner = 0;
     double pathTime = -100;
@@ -110,7 +114,7 @@ private:
     std::string unfed;     // open delivery points' needs that cannot be gathered
     std::string phaseKey;  // the same without its counts, to print only changes
     double goalStart = 0;
-    int tapState = 0;   // factory payment: 0 idle, 1 pressed, 2 released
+    int tapState = 0;  // factory payment: 0 idle, 1 pressed, 2 released
     int tapsTried = 0;
     int heldBeforeTap = 0;
 

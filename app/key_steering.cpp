@@ -16,8 +16,10 @@ void KeySteering::Hold(bool right, bool left, bool up, bool down) {
     for (int i = 0; i < 4; ++i) {
         if (want[i] == held[i]) continue;
         held[i] = want[i];
-        if (want[i]) keys.PressKey(kKeys[i]);
-        else keys.ReleaseKey(kKeys[i]);
+        if (want[i])
+            keys.PressKey(kKeys[i]);
+        else
+            keys.ReleaseKey(kKeys[i]);
     }
 }
 

@@ -166,8 +166,10 @@ int Run(const RunOptions& options) {
         input.SetSource(&walker->Source());
     }
     std::unique_ptr<Autoplay> bot;
-    if (options.autoplay) {
-        bot = std::make_unique<Autoplay>();
+    if (options.autoplay || options.autoplayWalk) {
+        // The walk's levels need their delivery points fed before their end opens: the bot
+        // plays them while the walker reports the cycle.
+        bot = std::make_unique<Autoplay>(120, !options.autoplayWalk);
         input.SetSource(&bot->Source());
     }
     engine::AudioSystem::Install(world, options.headless);
@@ -246,7 +248,7 @@ int Run(const RunOptions& options) {
         }
         if (bot) {
             bot->Update();
-            if (bot->Done()) {
+            if (bot->Done() && !walker) {
                 std::printf("autoplay: level %d complete after %.1f s of play\n", bot->CompletedScene(),
                             engine::Time::Now());
                 break;
@@ -264,7 +266,7 @@ int Run(const RunOptions& options) {
         if (window) window->SwapBuffers();
         ++frame;
     }
-    if (bot && !bot->Done() && !bot->Failed()) {
+    if (bot && !walker && !bot->Done() && !bot->Failed()) {
         std::fprintf(stderr, "autoplay failed: the run ended after %.1f s before a level was complete\n",
                      engine::Time::Now());
         exitCode = 1;

@@ -5,7 +5,6 @@
 // in this process the way a level change does (scene file, objects, starts, walkable surface) and
 // reports the time it takes.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -68,8 +67,8 @@ struct GameRun {
 
 GameRun RunGame(const fs::path& store, const fs::path& out) {
     const fs::path game = fs::read_symlink("/proc/self/exe").parent_path() / "vacuum-valley";
-    std::vector<std::string> args = {game.string(), "--headless", "--autoplay", "--store", store.string(),
-                                     "--seconds", "1500"};
+    std::vector<std::string> args = {game.string(),  "--headless", "--autoplay", "--store",
+                                     store.string(), "--seconds",  "1500"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -88,7 +87,8 @@ GameRun RunGame(const fs::path& store, const fs::path& out) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.maxRssKb = usage.ru_maxrss;
     std::ifstream in(out);
@@ -113,7 +113,9 @@ void BM_AutoplayFirstThemedLevel(benchmark::State& state) {
         state.ResumeTiming();
         const GameRun run = RunGame(store, dir / "out.txt");
         if (run.status != 0 || run.gameSeconds <= 0) {
-            state.SkipWithError(("the level was not completed (status " + std::to_string(run.status) + ")").c_str());
+            state.SkipWithError(
+                ("the level was not completed (status " + std::to_string(run.status) + ")")
+                    .c_str());
             break;
         }
         game += run.gameSeconds;
@@ -140,7 +142,8 @@ void BM_LoadFirstThemedLevel(benchmark::State& state) {
     const auto& settings = engine::ProjectSettings::Current();
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<engine::World>(engine::WorldOptions{settings.fixedStep, settings.maxStepsPerFrame});
+        auto world = std::make_unique<engine::World>(
+            engine::WorldOptions{settings.fixedStep, settings.maxStepsPerFrame});
         auto scenes = std::make_unique<engine::SceneManager>(*world);
         auto physics = std::make_unique<engine::PhysicsSystem>(*world, settings);
         auto nav = std::make_unique<engine::NavSystem>(*world);
