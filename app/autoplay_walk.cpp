@@ -6,29 +6,14 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 #include "engine/store/settings_store.h"
 #include "game/common/save_keys.h"
 #include "game/player/rigid_player_controller.h"
 
 namespace app {
 
-namespace {
-const char* const kKeys[4] = {"right", "left", "up", "down"};
-}
-
 AutoplayWalk::AutoplayWalk(int firstThemedLevel, int lastLevel, double stuckSeconds)
     : firstThemed(firstThemedLevel), last(lastLevel), stuckLimit(stuckSeconds) {}
-
-void AutoplayWalk::Steer(bool right, bool left, bool up, bool down) {
-    const bool want[4] = {right, left, up, down};
-    for (int i = 0; i < 4; ++i) {
-        if (want[i] == held[i]) continue;
-        held[i] = want[i];
-        if (want[i]) keys.PressKey(kKeys[i]);
-        else keys.ReleaseKey(kKeys[i]);
-    }
-}
 
 void AutoplayWalk::OnSceneChanged(int index) {
     const int levelIndex = engine::Store::GetInt(game::SaveKeys::LevelIndex, -1);
@@ -57,19 +42,17 @@ void AutoplayWalk::Update() {
     }
     game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
     engine::SceneObject* goal = engine::World::Current().FindObject("Level End");
-    engine::Camera* cam = engine::Camera::Main();
-    if (!player || !goal || !cam || scenes->IsLoading()) {
-        Steer(false, false, false, false);
+    engine::vec3 right, forward;
+    if (!player || !goal || scenes->IsLoading() || !KeySteering::CameraAxes(right, forward)) {
+        steer.Release();
         return;
     }
     engine::vec3 to = goal->transform.Position() - player->transform.Position();
     to.y = 0;
-    engine::vec3 right = cam->transform.Right(), forward = cam->transform.Forward();
-    right.y = forward.y = 0;
-    const float x = glm::dot(to, glm::normalize(right));
-    const float y = glm::dot(to, glm::normalize(forward));
+    const float x = glm::dot(to, right);
+    const float y = glm::dot(to, forward);
     const float deadband = 0.4f;
-    Steer(x > deadband, x < -deadband, y > deadband, y < -deadband);
+    steer.Hold(x > deadband, x < -deadband, y > deadband, y < -deadband);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/key_steering.h"
 #include "engine/input/scripted_input.h"
 
 namespace app {
@@ -20,10 +21,10 @@ public:
     engine::ScriptedInput& Source() { return keys; }
 
 private:
-    void Steer(bool right, bool left, bool up, bool down);
     void OnSceneChanged(int index);
 
     engine::ScriptedInput keys;
+    KeySteering steer{keys};
     int firstThemed;
     int last;
     double stuckLimit;
@@ -32,7 +33,6 @@ private:
     int themedSeen = 0;
     bool done = false;
     std::string failure;
-    bool held[4] = {false, false, false, false};
 };
 
 }  // namespace app

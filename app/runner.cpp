@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/autoplay.h"
 #include "app/autoplay_walk.h"
 
 #include <atomic>
@@ -46,7 +47,7 @@ bool ParseNumber(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
-           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk]";
+           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -85,6 +86,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             if (!value(o.assetsPath)) return std::nullopt;
         } else if (a == "--autoplay-walk") {
             o.autoplayWalk = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -101,6 +104,10 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (o.autoplay && o.autoplayWalk) {
+        error = "--autoplay and --autoplay-walk cannot be combined";
+        return std::nullopt;
     }
     return o;
 }
@@ -157,6 +164,13 @@ int Run(const RunOptions& options) {
     if (options.autoplayWalk) {
         walker = std::make_unique<AutoplayWalk>(3, 6);
         input.SetSource(&walker->Source());
+    }
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay || options.autoplayWalk) {
+        // The walk's levels need their delivery points fed before their end opens: the bot
+        // plays them while the walker reports the cycle.
+        bot = std::make_unique<Autoplay>(120, !options.autoplayWalk);
+        input.SetSource(&bot->Source());
     }
     engine::AudioSystem::Install(world, options.headless);
     engine::Application::SetHeadless(options.headless);
@@ -232,6 +246,19 @@ int Run(const RunOptions& options) {
                 break;
             }
         }
+        if (bot) {
+            bot->Update();
+            if (bot->Done() && !walker) {
+                std::printf("autoplay: level %d complete after %.1f s of play\n", bot->CompletedScene(),
+                            engine::Time::Now());
+                break;
+            }
+            if (bot->Failed()) {
+                std::fprintf(stderr, "autoplay failed: %s\n", bot->Failure().c_str());
+                exitCode = 1;
+                break;
+            }
+        }
         input.BeginFrame(dt);
         if (!options.screenshotPath.empty() && frame == options.screenshotFrame)
             render.RequestScreenshot(options.screenshotPath);
@@ -239,6 +266,12 @@ int Run(const RunOptions& options) {
         if (window) window->SwapBuffers();
         ++frame;
     }
+    if (bot && !walker && !bot->Done() && !bot->Failed()) {
+        std::fprintf(stderr, "autoplay failed: the run ended after %.1f s before a level was complete\n",
+                     engine::Time::Now());
+        exitCode = 1;
+    }
+    bot.reset();
     engine::AudioSystem::Uninstall();
     engine::Store::Flush();
     engine::Log::Info("Run ended after " + std::to_string(frame) + " frames.");

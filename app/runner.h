@@ -14,6 +14,7 @@ struct RunOptions {
     std::string screenshotPath;      // write a PNG of frame `screenshotFrame`
     long screenshotFrame = 60;
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
+    bool autoplay = false;           // play by itself until a themed level is complete
     float headlessFrameTime = 1.0f / 60.0f;
 };
 
