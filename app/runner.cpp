@@ -2,11 +2,13 @@
 
 #include "app/autoplay.h"
 #include "app/autoplay_walk.h"
+#include "app/level_checker.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <chrono>
+#include <iostream>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -47,7 +49,8 @@ bool ParseNumber(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
-           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay]";
+           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
+           "[--check-levels]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -88,6 +91,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplayWalk = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--check-levels") {
+            o.checkLevels = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -118,6 +123,8 @@ int Run(const RunOptions& options) {
     std::signal(SIGTERM, OnSignal);
 
     if (!options.assetsPath.empty()) engine::AssetDatabase::Instance().SetRoot(options.assetsPath);
+    // The check runs on a store of its own: the player's progress is never opened.
+    if (options.checkLevels) return CheckLevels(std::cout);
 
     const std::filesystem::path storePath =
         options.storePath.empty() ? engine::SettingsStore::DefaultPath()

@@ -15,6 +15,7 @@ struct RunOptions {
     long screenshotFrame = 60;
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
+    bool checkLevels = false;        // check every scene and exit with the result
     float headlessFrameTime = 1.0f / 60.0f;
 };
 
