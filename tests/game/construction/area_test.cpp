@@ -1,9 +1,6 @@
 #include "game/construction/area.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +14,7 @@
 #include "game/common/save_keys.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/resource_element_ui.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -169,31 +167,14 @@ TEST_F(AreaTest, CompletionIsFlushedWithTheAmountsThatMakeItComplete) {
 // area open, as the player saw them.
 TEST_F(AreaTest, KillRightAfterCompletionReloadsTheAreaCompleteAndTheNextOneOpen) {
     const std::filesystem::path storePath = tempDir / "store" / "settings.db";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        auto store = engine::SettingsStore::Open(storePath);
-        if (!store) _exit(2);
-        Store::Install(std::move(store));
+    const std::string failure = testsupport::RunThenKill(storePath, [&] {
         LoadSceneText(ChainLevel());
         Area& a = Get("A");
         a.StartConsuming();
         for (int i = 0; i < 300 && !a.IsFullyConsumed(); ++i) Frame();
-        const char done = a.IsFullyConsumed() ? 1 : 3;
-        if (::write(pipeFds[1], &done, 1) != 1) _exit(4);
-        for (;;) ::pause();
-    }
-    ::close(pipeFds[1]);
-    char done = 0;
-    const bool told = ::read(pipeFds[0], &done, 1) == 1;
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(told);
-    ASSERT_EQ(done, 1) << "the child could not complete the area";
+        return a.IsFullyConsumed();
+    });
+    ASSERT_EQ(failure, "");
 
     auto store = engine::SettingsStore::Open(storePath);
     ASSERT_TRUE(store);

@@ -1,15 +1,13 @@
 #include "game/construction/resource_consumer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 
 #include "engine/store/settings_store.h"
 #include "game/construction/consumption_mechanics.h"
 #include "tests/game/construction/delivery_fixture.h"
+#include "tests/support/killed_child.h"
 
 namespace game {
 namespace {
@@ -345,33 +343,16 @@ TEST_F(ConsumerTest, DeactivatedMidRunTheLastAmountsAreWrittenAndItCanStartAgain
 // that is killed at once must load complete.
 TEST_F(ConsumerTest, AKillRightAfterCompletionReloadsComplete) {
     const std::filesystem::path path = tempDir / "settings.db";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        auto store = engine::SettingsStore::Open(path);
-        if (!store) _exit(2);
-        Store::Install(std::move(store));
+    const std::string failure = testsupport::RunThenKill(path, [&] {
         // Fast steps: the completion comes well within the debounced save's wait.
         ResourceConsumer& consumer = LoadConsumer(
             {.grass = 5, .stone = 3,
              .fields = R"(, "minConsumptionRate": 0.01, "durationToReachMaxConsumptionRate": 0.1)"});
         Store::Flush();
         Enter();
-        if (!RunUntil([&] { return consumer.IsFullyConsumed(); }, 3.0f, 0.001f)) _exit(3);
-        const char done = 1;
-        if (::write(pipeFds[1], &done, 1) != 1) _exit(4);
-        for (;;) ::pause();
-    }
-    ::close(pipeFds[1]);
-    char done = 0;
-    const bool told = ::read(pipeFds[0], &done, 1) == 1;
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(told) << "the child did not complete (status " << status << ")";
+        return RunUntil([&] { return consumer.IsFullyConsumed(); }, 3.0f, 0.001f);
+    });
+    ASSERT_EQ(failure, "");
 
     auto store = engine::SettingsStore::Open(path);
     ASSERT_TRUE(store);

@@ -1,14 +1,12 @@
 #include "game/quests/requirements_quest.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/store/settings_store.h"
 #include "game/quests/quest_analytics_holder.h"
 #include "game/quests/quests_manager.h"
 #include "tests/game/construction/delivery_fixture.h"
+#include "tests/support/killed_child.h"
 
 namespace game {
 namespace {
@@ -186,32 +184,15 @@ TEST_F(RequirementsQuestTest, ForcedCompletionStoresTheFullAmountsBeforeItsFlush
 
 TEST_F(RequirementsQuestTest, AKillRightAfterCompletionReloadsComplete) {
     const std::filesystem::path path = tempDir / "settings.db";
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        auto store = engine::SettingsStore::Open(path);
-        if (!store) _exit(2);
-        Store::Install(std::move(store));
+    const std::string failure = testsupport::RunThenKill(path, [&] {
         RequirementsQuest& quest = LoadQuest(
             {.grass = 5, .stone = 3,
              .fields = R"(, "minConsumptionRate": 0.01, "durationToReachMaxConsumptionRate": 0.1)"});
         Store::Flush();
         Enter();
-        if (!RunUntil([&] { return quest.IsFullyConsumed(); }, 3.0f, 0.001f)) _exit(3);
-        const char done = 1;
-        if (::write(pipeFds[1], &done, 1) != 1) _exit(4);
-        for (;;) ::pause();
-    }
-    ::close(pipeFds[1]);
-    char done = 0;
-    const bool told = ::read(pipeFds[0], &done, 1) == 1;
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(pipeFds[0]);
-    ASSERT_TRUE(told) << "the child did not complete (status " << status << ")";
+        return RunUntil([&] { return quest.IsFullyConsumed(); }, 3.0f, 0.001f);
+    });
+    ASSERT_EQ(failure, "");
 
     auto store = engine::SettingsStore::Open(path);
     ASSERT_TRUE(store);
