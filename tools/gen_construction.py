@@ -7,39 +7,13 @@ Each template carries its delivery volumes, world-space panels and rows; a level
 sets what is particular to it (requirements, next areas, the factory's input and output).
 Run from the repository root: python3 tools/gen_construction.py (standard library only).
 """
-import json
-import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+from gen_common import write, obj, mesh, rect
 ROWS = 3  # requirement rows per panel; consumers use the first as many as they require
 
 
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
-def obj(name, components=(), children=(), **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def mesh(shape, size, color):
-    return {"type": "MeshRenderer", "mesh": shape, "size": size, "color": color}
-
-
-def rect(**kw):
-    r = {"type": "RectTransform"}
-    r.update(kw)
-    return r
 
 
 def text(value, size, color="#ffffffff", align="MiddleCenter"):

@@ -7,39 +7,13 @@ the requirements on the copy's ResourceConsumer or RequirementsQuest.
 Run from the repository root: python3 tools/gen_delivery_templates.py
 Standard library only.
 """
-import json
-import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+from gen_common import write, obj, mesh, rect
 ROWS = 3  # requirement rows per panel: a taker may have up to three requirements
 
 
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
-def obj(name, components=(), children=(), **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def mesh(shape, size, color):
-    return {"type": "MeshRenderer", "mesh": shape, "size": size, "color": color}
-
-
-def rect(**kw):
-    r = {"type": "RectTransform"}
-    r.update(kw)
-    return r
 
 
 def volume(name, root, size, center):

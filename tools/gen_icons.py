@@ -10,13 +10,12 @@
 Run from the repository root: python3 tools/gen_icons.py
 Standard library only; the output is the same on every run.
 """
-import json
 import math
 import os
 import struct
 import zlib
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+from gen_common import ROOT, write as write_json, obj, rect
 SIZE = 64
 SAMPLES = 4  # per axis, for antialiased edges
 
@@ -203,28 +202,7 @@ KINDS = [
 ]
 
 
-def write_json(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
-
-def rect(**kw):
-    r = {"type": "RectTransform"}
-    r.update(kw)
-    return r
-
-
-def obj(name, components=(), children=(), **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
 
 
 def chunk_template(kind):

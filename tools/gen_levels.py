@@ -10,37 +10,11 @@ import math
 import os
 import random
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "assets")
+from gen_common import ROOT, write, obj, mesh, rect
 
 
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
-def obj(name, components=(), children=(), **kw):
-    o = {"name": name}
-    o.update(kw)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def mesh(shape, size, color, **kw):
-    m = {"type": "MeshRenderer", "mesh": shape, "size": size, "color": color}
-    m.update(kw)
-    return m
-
-
-def rect(**kw):
-    r = {"type": "RectTransform"}
-    r.update(kw)
-    return r
 
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
