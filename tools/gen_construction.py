@@ -100,6 +100,8 @@ def area_template():
         obj("Ground", id="ground", layer="Ground", position=[0, -0.25, 0], components=[
             mesh("box", [10, 0.5, 10], "#6fbf4a"), {"type": "BoxCollider", "size": [10, 0.5, 10]},
         ], children=[
+            # The island's earthen side, down to the valley floor; it rises with the ground.
+            obj("Cliff", position=[0, -0.9, 0], components=[mesh("box", [9.8, 1.3, 9.8], "#8a6a45")]),
             obj("Bush", position=[3.2, 0.55, 3.0], components=[mesh("sphere", [1.2, 1.2, 1.2], "#3f8f3a")]),
             obj("Rock", position=[-3.4, 0.4, -2.6], components=[mesh("sphere", [0.9, 0.6, 0.9], "#9a9a92")]),
         ]),

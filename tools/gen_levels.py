@@ -601,7 +601,7 @@ def grass_level(ending):
         {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
         # The valley floor the islands stand above.
         obj("Valley Floor", position=[0, -2.0, 18], components=[
-            mesh("box", [60, 1, 80], "#4f8f47"), {"type": "BoxCollider", "size": [60, 1, 80]}]),
+            mesh("box", [60, 1, 80], "#3d6e4a"), {"type": "BoxCollider", "size": [60, 1, 80]}]),
         obj("Meadow", layer="Ground", position=[0, -0.25, mz], components=[
             mesh("box", [MEADOW["x"], 0.5, mlen], theme["ground"]), {"type": "BoxCollider", "size": [MEADOW["x"], 0.5, mlen]}]),
         obj("Meadow Cliff", position=[0, -1.2, mz], components=[mesh("box", [MEADOW["x"] - 0.2, 1.4, mlen - 0.2], "#8a6a45")]),
