@@ -644,14 +644,14 @@ def grass_level(ending):
     # The islands, each a consumer whose ground rises when fed.
     objects += [
         {"id": "orchard", "name": "Orchard", "template": "Area", "position": [0, 0, orchard], "components": [
-            {"type": "Area", "requiredResources": [grass(25)], "nextAreasToUnlock": ["#quarry:Area"],
+            {"type": "Area", "requiredResources": [grass(35)], "nextAreasToUnlock": ["#quarry:Area"],
              "unlockedAtStart": True, "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
         {"id": "quarry", "name": "Quarry", "template": "Area", "position": [0, 0, quarry], "components": [
-            {"type": "Area", "requiredResources": [grass(12), {"resource": kind("wood"), "amount": 10}],
+            {"type": "Area", "requiredResources": [grass(20), {"resource": kind("wood"), "amount": 15}],
              "nextAreasToUnlock": ["#summit:Area"],
              "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
         {"id": "summit", "name": "Summit", "template": "Area", "position": [0, 0, summit], "components": [
-            {"type": "Area", "requiredResources": [{"resource": kind("stone"), "amount": 15}, {"resource": kind("sand"), "amount": 6}],
+            {"type": "Area", "requiredResources": [{"resource": kind("stone"), "amount": 24}, {"resource": kind("sand"), "amount": 8}],
              "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
     ]
     # The orchard: wood crates, more grass, the second-vacuum shop and a quest for wood.
@@ -662,7 +662,7 @@ def grass_level(ending):
                        "rotation": [0, -30, 0], "components": [{"type": "VacuumUpgradeShop", "maxUpgradeLevel": 2}]}),
         on("orchard", {"id": "questGiver", "name": "Farmer", "template": "QuestGiver", "position": [-1.0, 0, -3.6],
                        "rotation": [0, 180, 0], "components": [{"type": "RequirementsQuest",
-                       "requiredResources": [{"resource": kind("wood"), "amount": 6}],
+                       "requiredResources": [{"resource": kind("wood"), "amount": 8}],
                        "OnQuestComplete": [{"target": "#gift:ResourceSpawner", "method": "SpawnResource"}]}]}),
         on("orchard", obj("Farmer's Gift", id="gift", position=[-2.6, 0, -2.6], components=[
             {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json", "resourceToSpawn": "@data/spawnables/sand_pile.json",

@@ -115,7 +115,7 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_TRUE(well->IsFullyConsumed());
 
     // Feeding the orchard's pad raises the orchard and opens the quarry's pad.
-    Give("Grass", 25);
+    Give("Grass", 35);
     StandAt(ChildPosition("Orchard", "Consume Zone"), 4.0f);
     EXPECT_TRUE(orchard->IsFullyConsumed());
     EXPECT_TRUE(orchard->IsDiscovered());
@@ -130,15 +130,15 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_EQ(upgrades->GetCurUpgradeLevel(), 2);
 
     // The farmer's quest takes wood and completes; its gift is a pile of sand.
-    Give("Wood", 6);
+    Give("Wood", 8);
     StandAt(ChildPosition("Farmer", "Trigger"), 4.0f);
     auto* quest = Any("Farmer")->GetComponent<game::RequirementsQuest>();
     ASSERT_NE(quest, nullptr);
     EXPECT_EQ(quest->GetQuestState(), 1);
 
     // The quarry opens; its boulders now give stone to the second vacuum.
-    Give("Grass", 12);
-    Give("Wood", 10);
+    Give("Grass", 20);
+    Give("Wood", 15);
     StandAt(ChildPosition("Quarry", "Consume Zone"), 4.0f);
     EXPECT_TRUE(quarry->IsDiscovered());
     EXPECT_FALSE(summit->IsLocked());
@@ -161,8 +161,8 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_GE(sand, 2);
 
     // Stone and sand raise the summit with the level's end on it.
-    Give("Stone", 15);
-    Give("Sand", 6);
+    Give("Stone", 24);
+    Give("Sand", 8);
     StandAt(ChildPosition("Summit", "Consume Zone"), 4.0f);
     EXPECT_TRUE(summit->IsDiscovered());
     EXPECT_TRUE(Any("Level End")->ActiveInHierarchy());
