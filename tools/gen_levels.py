@@ -708,7 +708,7 @@ def grass_level(ending):
             obj("Canopy", position=[0, 2.5 * sc, 0], components=[mesh("sphere", [2.2 * sc] * 3, leaf)])]))
     # Last, so that the islands already discovered at load are part of the first bake.
     objects.append(obj("Navigation", id="nav", components=[
-        {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "cellSize": 0.3, "cellHeight": 0.15, "agentRadius": 0.45, "agentHeight": 1.6,
+        {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,
          "agentMaxClimb": 0.35, "agentMaxSlope": 40}]))
     return {"name": "Grass", "objects": objects}
 
