@@ -454,20 +454,22 @@ def wood_crate(id_, pos):
     ])
 
 
-def stone_pile():
-    """The spawnable pile a dispenser drops: the first vacuum takes it a unit per beat."""
-    return obj("StonePile", id="pile", layer="Resources", components=[
+def spawnable_pile(name, k, model):
+    """A pile that a spawner or factory sets out; its vacuum takes a unit per vacuum level each beat."""
+    return obj(name, id="pile", layer="Resources", components=[
         {"type": "SphereCollider", "radius": 0.45, "center": [0, 0.3, 0]},
-        {"type": "SpawnableResource", "spawnableResourceScriptable": "@data/spawnables/stone_pile.json",
-         "resourceElement": {"resource": kind("stone"), "amount": 4}, "requiredHarvesterLevel": 1,
+        {"type": "SpawnableResource", "spawnableResourceScriptable": "@data/spawnables/%s_pile.json" % k,
+         "resourceElement": {"resource": kind(k), "amount": 4}, "requiredHarvesterLevel": 1,
          "resourceGO": "#pile_m", "resoureceUIESpawnPoint": "#pile_p", "resourceCollider": "#pile:SphereCollider",
          "useVibration": True, "vibrationPower": 0.02, "chunksSpawnForce": 0.25, "torque": 0.004},
-    ], children=[
-        obj("Popup Point", id="pile_p", position=[0, 1.2, 0]),
-        obj("Model", id="pile_m", children=[
-            obj("Rock A", position=[0, 0.2, 0], components=[mesh("sphere", [0.6, 0.4, 0.5], "#8f9399")]),
-            obj("Rock B", position=[0.2, 0.42, 0.05], components=[mesh("sphere", [0.32, 0.26, 0.3], "#a7abb1")])]),
-    ])
+    ], children=[obj("Popup Point", id="pile_p", position=[0, 1.2, 0]), obj("Model", id="pile_m", children=model)])
+
+
+def stone_pile():
+    """The pile a dispenser drops."""
+    return spawnable_pile("StonePile", "stone", [
+        obj("Rock A", position=[0, 0.2, 0], components=[mesh("sphere", [0.6, 0.4, 0.5], "#8f9399")]),
+        obj("Rock B", position=[0.2, 0.42, 0.05], components=[mesh("sphere", [0.32, 0.26, 0.3], "#a7abb1")])])
 
 
 def dispenser(id_, pos):
@@ -569,19 +571,10 @@ def level_end(ending):
 
 
 def sand_pile():
-    """The mill's product: a pile of sand to vacuum, a unit per vacuum level each beat."""
-    return obj("SandPile", id="pile", layer="Resources", components=[
-        {"type": "SphereCollider", "radius": 0.45, "center": [0, 0.3, 0]},
-        {"type": "SpawnableResource", "spawnableResourceScriptable": "@data/spawnables/sand_pile.json",
-         "resourceElement": {"resource": kind("sand"), "amount": 4}, "requiredHarvesterLevel": 1,
-         "resourceGO": "#pile_m", "resoureceUIESpawnPoint": "#pile_p", "resourceCollider": "#pile:SphereCollider",
-         "useVibration": True, "vibrationPower": 0.02, "chunksSpawnForce": 0.25, "torque": 0.004},
-    ], children=[
-        obj("Popup Point", id="pile_p", position=[0, 1.2, 0]),
-        obj("Model", id="pile_m", children=[
-            obj("Heap", position=[0, 0.18, 0], components=[mesh("cone", [0.9, 0.4, 0.9], "#e8c27a")]),
-            obj("Top", position=[0.1, 0.36, 0.05], components=[mesh("sphere", [0.3, 0.2, 0.3], "#f0d08e")])]),
-    ])
+    """The mill's product and the gifts: a pile of sand."""
+    return spawnable_pile("SandPile", "sand", [
+        obj("Heap", position=[0, 0.18, 0], components=[mesh("cone", [0.9, 0.4, 0.9], "#e8c27a")]),
+        obj("Top", position=[0.1, 0.36, 0.05], components=[mesh("sphere", [0.3, 0.2, 0.3], "#f0d08e")])])
 
 
 def grass_level(ending):

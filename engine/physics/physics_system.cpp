@@ -217,19 +217,19 @@ void PhysicsSystem::PhysicsStep(float step) {
     Dispatch();
 }
 
-void PhysicsSystem::DeliverTrigger(Collider& self, Collider& other, ContactEventType type) {
-    Ref<Collider> otherRef(&other);
+namespace {
+
+// A contact reaches every live component on the collider's own object and, when the collider
+// belongs to a body on another object, on the body's object too. A handler that destroys the
+// other side stops the delivery.
+template <class Call>
+void DeliverToOwners(Collider& self, const Ref<Collider>& other, Call&& call) {
     auto deliver = [&](SceneObject& o) {
         const auto& comps = o.Components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (!c->IsActiveAndEnabled() || !otherRef) continue;
-            switch (type) {
-                case ContactEventType::TriggerEnter: c->OnTriggerEnter(other); break;
-                case ContactEventType::TriggerStay: c->OnTriggerStay(other); break;
-                case ContactEventType::TriggerExit: c->OnTriggerExit(other); break;
-                default: break;
-            }
+            if (!c->IsActiveAndEnabled() || !other) continue;
+            call(*c);
         }
     };
     Ref<SceneObject> bodyObject(self.attachedBody ? &self.attachedBody->sceneObject : nullptr);
@@ -238,26 +238,29 @@ void PhysicsSystem::DeliverTrigger(Collider& self, Collider& other, ContactEvent
     if (bodyObject && bodyObject.Get() != own.Get()) deliver(*bodyObject);
 }
 
+}  // namespace
+
+void PhysicsSystem::DeliverTrigger(Collider& self, Collider& other, ContactEventType type) {
+    DeliverToOwners(self, Ref<Collider>(&other), [&](Component& c) {
+        switch (type) {
+            case ContactEventType::TriggerEnter: c.OnTriggerEnter(other); break;
+            case ContactEventType::TriggerStay: c.OnTriggerStay(other); break;
+            case ContactEventType::TriggerExit: c.OnTriggerExit(other); break;
+            default: break;
+        }
+    });
+}
+
 void PhysicsSystem::DeliverCollision(Collider& self, const Collision& collision,
                                      ContactEventType type) {
-    Ref<Collider> otherRef(collision.collider);
-    auto deliver = [&](SceneObject& o) {
-        const auto& comps = o.Components();
-        for (size_t i = 0; i < comps.size(); ++i) {
-            Component* c = comps[i].get();
-            if (!c->IsActiveAndEnabled() || !otherRef) continue;
-            switch (type) {
-                case ContactEventType::CollisionEnter: c->OnCollisionEnter(collision); break;
-                case ContactEventType::CollisionStay: c->OnCollisionStay(collision); break;
-                case ContactEventType::CollisionExit: c->OnCollisionExit(collision); break;
-                default: break;
-            }
+    DeliverToOwners(self, Ref<Collider>(collision.collider), [&](Component& c) {
+        switch (type) {
+            case ContactEventType::CollisionEnter: c.OnCollisionEnter(collision); break;
+            case ContactEventType::CollisionStay: c.OnCollisionStay(collision); break;
+            case ContactEventType::CollisionExit: c.OnCollisionExit(collision); break;
+            default: break;
         }
-    };
-    Ref<SceneObject> bodyObject(self.attachedBody ? &self.attachedBody->sceneObject : nullptr);
-    Ref<SceneObject> own(&self.sceneObject);
-    if (own) deliver(*own);
-    if (bodyObject && bodyObject.Get() != own.Get()) deliver(*bodyObject);
+    });
 }
 
 void PhysicsSystem::Dispatch() {
