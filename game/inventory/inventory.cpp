@@ -1,5 +1,6 @@
 #include "game/inventory/inventory.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -62,7 +63,7 @@ void Inventory::Add(const Resource* resource, int amount) {
     }
     auto it = resourceElementsDictionary.find(resource);
     if (it == resourceElementsDictionary.end()) {
-        engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");
+        ReportMissing(resource);
         return;
     }
     ResourceElement& element = *it->second;
@@ -83,7 +84,7 @@ bool Inventory::Deduct(const Resource* resource, int amount) {
     }
     auto it = resourceElementsDictionary.find(resource);
     if (it == resourceElementsDictionary.end()) {
-        engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");
+        ReportMissing(resource);
         return false;
     }
     ResourceElement& element = *it->second;
@@ -97,7 +98,7 @@ bool Inventory::Deduct(const Resource* resource, int amount) {
 int Inventory::GetResourceAmount(const Resource* resource) const {
     auto it = resourceElementsDictionary.find(resource);
     if (it == resourceElementsDictionary.end()) {
-        engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");
+        ReportMissing(resource);
         return 0;
     }
     return it->second->GetAmount();
@@ -116,6 +117,12 @@ void Inventory::WipeInventoryData() {
         element.SetAmount(0);
     }
     if (UIManager* hud = UIManager::Instance.Get()) hud->ResetAllElements();
+}
+
+void Inventory::ReportMissing(const Resource* resource) const {
+    if (std::find(reportedMissing.begin(), reportedMissing.end(), resource) != reportedMissing.end()) return;
+    reportedMissing.push_back(resource);
+    engine::Log::Error("Inventory has no entry for the resource " + KindName(resource) + ".");
 }
 
 void Inventory::SaveResources() {

@@ -36,9 +36,12 @@ protected:
 private:
     void SaveResources();
     engine::Routine SavingResources();
+    // One error line per missing kind: a delivery point asking every step must not flood the log.
+    void ReportMissing(const Resource* resource) const;
 
     std::unordered_map<const Resource*, ResourceElement*> resourceElementsDictionary;
     engine::RoutineHandle savingResourcesEnumerator;
+    mutable std::vector<const Resource*> reportedMissing;
 };
 
 }  // namespace game

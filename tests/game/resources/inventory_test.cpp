@@ -87,7 +87,10 @@ TEST_F(InventoryTest, BadAmountsAndUnknownKindsChangeNothing) {
     EXPECT_FALSE(inv.Deduct(snow, 1));
     EXPECT_EQ(inv.GetResourceAmount(Grass()), 5);
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(log.Count(LogLevel::Error), 4);
+    // A delivery point asking after an unknown kind every step is reported once, not every time.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(inv.GetResourceAmount(snow), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Snow"), 1);
 
     // A long session saturates instead of wrapping round to a negative amount.
     inv.Add(Grass(), std::numeric_limits<int>::max());
