@@ -282,7 +282,8 @@ def hud_template():
     return {"objects": [obj("ResourceHUD", id="hud", components=[
         rect(),
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 5},
-        {"type": "UIManager", "resourceSlotsHolderUIE": "#slots:UIElement", "resourcesSlots": slots},
+        {"type": "UIManager", "resourceSlotsHolderUIE": "#slots:UIElement", "resourcesSlots": slots,
+         "stackSpacing": 82},
     ], children=[
         obj("Resource Slots", id="slots", components=[
             rect(anchorMin=[0, 1], anchorMax=[0, 1], pivot=[0, 1], anchoredPosition=[36, -36],

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/ui/rect_transform.h"
 #include "game/inventory/resource_bar.h"
 #include "game/inventory/inventory.h"
 
@@ -21,6 +22,7 @@ void UIManager::ResourceSlot::Describe(engine::TypeBuilder<ResourceSlot>& type) 
 void UIManager::Describe(engine::TypeBuilder<UIManager>& type) {
     type.Field("resourceSlotsHolderUIE", &UIManager::resourceSlotsHolderUIE)
         .Field("resourcesSlots", &UIManager::resourcesSlots)
+        .Field("stackSpacing", &UIManager::stackSpacing)
         .Method("CheckAvailableResources", &UIManager::CheckAvailableResources)
         .Method("ResetAllElements", &UIManager::ResetAllElements);
 }
@@ -119,5 +121,22 @@ void UIManager::ResetAllElements() {
 }
 
 VV_REGISTER_TYPE(UIManager)
+
+void UIManager::OnLateUpdate() {
+    if (stackSpacing <= 0) return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < resourcesSlots.size() && i < 32; ++i)
+        if (const ResourceBar* bar = resourcesSlots[i].resourceUIE.Get(); bar && bar->sceneObject.ActiveSelf())
+            mask |= 1u << i;
+    if (mask == stackedMask) return;
+    stackedMask = mask;
+    int row = 0;
+    for (size_t i = 0; i < resourcesSlots.size() && i < 32; ++i) {
+        if (!(mask & (1u << i))) continue;
+        if (auto* rect = resourcesSlots[i].resourceUIE->sceneObject.GetComponent<engine::RectTransform>())
+            rect->anchoredPosition.y = -stackSpacing * static_cast<float>(row);
+        ++row;
+    }
+}
 
 }  // namespace game

@@ -28,6 +28,9 @@ public:
 
     engine::Ref<engine::UIElement> resourceSlotsHolderUIE;  // designer-set
     std::vector<ResourceSlot> resourcesSlots;               // designer-set
+    // Above 0, the shown bars close up in slot order, this far apart (canvas units), so a kind
+    // held at 0 leaves no gap in the panel; 0 keeps the bars where they were placed.
+    float stackSpacing = 0;                                 // designer-set
 
     void InitializeResourceUI(const Resource* resource, int amount);
     void OnResourceAmountChange(const Resource* resource, int newAmount);
@@ -43,6 +46,7 @@ protected:
     void OnStart() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnLateUpdate() override;
 
 private:
     void Subscribe();
@@ -53,6 +57,7 @@ private:
     std::unordered_map<const Resource*, engine::Ref<ResourceBar>> resourcesUIEDictionary;
     engine::Ref<Inventory> subscribedInventory;
     bool started = false;
+    uint32_t stackedMask = ~0u;  // which bars were shown when the panel was last closed up
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/scene_object.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
@@ -38,7 +39,8 @@ protected:
     }
 
     // Stored amounts are written before the load, as a previous run would have left them.
-    void Load(int grass, int stone, float updateSpeed = 0.5f, bool panelActive = true) {
+    void Load(int grass, int stone, float updateSpeed = 0.5f, bool panelActive = true,
+              const std::string& hudFields = "") {
         engine::Store::SetInt("Grass_RESOURCE", grass);
         engine::Store::SetInt("Stone_RESOURCE", stone);
         LoadSceneText(R"({ "objects": [
@@ -48,7 +50,7 @@ protected:
               { "type": "RectTransform" }, { "type": "Canvas" },
               { "type": "UIManager", "resourceSlotsHolderUIE": "#panel:UIElement", "resourcesSlots": [
                   { "resource": "@data/grass.json", "resourceUIE": "#bar_grass:ResourceBar" },
-                  { "resource": "@data/stone.json", "resourceUIE": "#bar_stone:ResourceBar" } ] } ],
+                  { "resource": "@data/stone.json", "resourceUIE": "#bar_stone:ResourceBar" } ])" + hudFields + R"( } ],
             "children": [
               { "id": "panel", "name": "Panel", "active": )" + std::string(panelActive ? "true" : "false") + R"(,
                 "components": [ { "type": "RectTransform" },
@@ -75,6 +77,20 @@ protected:
     Inventory* inventory = nullptr;
     UIManager* hud = nullptr;
 };
+
+TEST_F(HudTest, ShownBarsCloseUpSoAKindHoldingNothingLeavesNoGap) {
+    Load(0, 4, 0.5f, true, R"(, "stackSpacing": 82)");
+    auto y = [&](const std::string& kind) {
+        return BarObject(kind).GetComponent<engine::RectTransform>()->anchoredPosition.y;
+    };
+    Frame();
+    EXPECT_FALSE(BarObject("grass").ActiveSelf());
+    EXPECT_FLOAT_EQ(y("stone"), 0.0f);  // first shown bar, at the top
+    inventory->Add(Kind("grass"), 3);
+    Frame();
+    EXPECT_FLOAT_EQ(y("grass"), 0.0f);
+    EXPECT_FLOAT_EQ(y("stone"), -82.0f);
+}
 
 TEST_F(HudTest, StartShowsStoredAmountsAndHidesKindsHoldingNothing) {
     struct Case { int grass, stone; bool panelActive; };
