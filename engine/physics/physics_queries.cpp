@@ -457,11 +457,8 @@ void CastThroughWorld(PhysicsWorld::Impl& w, CastState& cast) {
     }
 }
 
-}  // namespace
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                uint32_t layerMask, bool includeTriggers) const {
-    if (!PrepareCast("Raycast", origin, direction, maxDistance)) return std::nullopt;
+CastState StartCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
+                    bool includeTriggers) {
     CastState cast;
     cast.from = ToBt(origin);
     cast.origin = origin;
@@ -469,6 +466,15 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
     cast.reach = maxDistance;
     cast.mask = layerMask;
     cast.includeTriggers = includeTriggers;
+    return cast;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                uint32_t layerMask, bool includeTriggers) const {
+    if (!PrepareCast("Raycast", origin, direction, maxDistance)) return std::nullopt;
+    CastState cast = StartCast(origin, direction, maxDistance, layerMask, includeTriggers);
     CastThroughWorld(*impl, cast);
     if (!cast.found) return std::nullopt;
     return cast.best;
@@ -478,13 +484,7 @@ void PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDi
                               bool includeTriggers, std::vector<RaycastHit>& hits) const {
     hits.clear();
     if (!PrepareCast("RaycastAll", origin, direction, maxDistance)) return;
-    CastState cast;
-    cast.from = ToBt(origin);
-    cast.origin = origin;
-    cast.direction = direction;
-    cast.reach = maxDistance;
-    cast.mask = layerMask;
-    cast.includeTriggers = includeTriggers;
+    CastState cast = StartCast(origin, direction, maxDistance, layerMask, includeTriggers);
     cast.all = &hits;
     CastThroughWorld(*impl, cast);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
@@ -499,14 +499,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radiu
         return std::nullopt;
     }
     if (!PrepareCast("SphereCast", origin, direction, maxDistance)) return std::nullopt;
-    CastState cast;
-    cast.from = ToBt(origin);
-    cast.origin = origin;
-    cast.direction = direction;
-    cast.reach = maxDistance;
+    CastState cast = StartCast(origin, direction, maxDistance, layerMask, includeTriggers);
     cast.radius = radius;
-    cast.mask = layerMask;
-    cast.includeTriggers = includeTriggers;
     CastThroughWorld(*impl, cast);
     if (!cast.found) return std::nullopt;
     return cast.best;
