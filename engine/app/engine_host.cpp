@@ -55,16 +55,14 @@ std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
             host->Resized();
         }
     }
-    if (options.audio || host->window) {
-        AudioSystem::Install(world, !host->window);
-        host->audio = true;
-    }
+    if (options.audio || host->window) AudioSystem::Install(world, !host->window);
     Application::SetHeadless(!host->window);
     return host;
 }
 
 EngineHost::~EngineHost() {
-    if (audio) AudioSystem::Uninstall();
+    // Also a silent system a sound installed for this world on its own.
+    AudioSystem::Uninstall();
     // Systems go before the world they belong to, in the reverse order of their making.
     input.reset();
     deviceInput.reset();

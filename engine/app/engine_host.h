@@ -100,7 +100,6 @@ private:
     std::unique_ptr<UISystem> ui;
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<SdlInputSource> deviceInput;
-    bool audio = false;
     bool paused = false;
 };
 
