@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/engine_host.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/assets/scene_manager.h"
@@ -28,11 +29,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
-#include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/common/save_keys.h"
 
 extern char** environ;
@@ -139,33 +136,25 @@ void BM_LoadFirstThemedLevel(benchmark::State& state) {
     engine::AssetDatabase::Instance().SetRoot(fs::path(VV_SOURCE_DIR) / "assets");
     engine::ProjectSettings::Load();
     engine::Store::Install(engine::SettingsStore::InMemory());
-    const auto& settings = engine::ProjectSettings::Current();
+    engine::HostOptions options;
+    options.render = options.input = options.audio = false;
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<engine::World>(
-            engine::WorldOptions{settings.fixedStep, settings.maxStepsPerFrame});
-        auto scenes = std::make_unique<engine::SceneManager>(*world);
-        auto physics = std::make_unique<engine::PhysicsSystem>(*world, settings);
-        auto nav = std::make_unique<engine::NavSystem>(*world);
-        auto ui = std::make_unique<engine::UISystem>(*world);
+        std::unique_ptr<engine::EngineHost> host = engine::EngineHost::Create(options);
         engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
-        world->Frame(1.0f / 60.0f);
+        host->Frame(1.0f / 60.0f);
         state.ResumeTiming();
-        if (!scenes->LoadSceneFile("scenes/grass.json", 3)) {
+        if (!host->Scenes().LoadSceneFile("scenes/grass.json", 3)) {
             state.SkipWithError("scenes/grass.json did not load");
             break;
         }
-        world->Frame(1.0f / 60.0f);
+        host->Frame(1.0f / 60.0f);
         if (!engine::NavMesh::IsBuilt()) {
             state.SkipWithError("no walkable surface after the first frame");
             break;
         }
         state.PauseTiming();
-        ui.reset();
-        nav.reset();
-        physics.reset();
-        scenes.reset();
-        world.reset();
+        host.reset();
         state.ResumeTiming();
     }
     engine::Log::SetSink(nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "engine/app/engine_host.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/assets/scene_manager.h"
@@ -20,7 +21,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics_system.h"
 #include "engine/store/settings_store.h"
 #include "game/inventory/inventory.h"
 #include "game/vacuum/vacuum_collector.h"
@@ -56,9 +56,8 @@ std::string Tuft(int i, float x, float z) {
 
 struct HarvestScene {
     fs::path dir;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::SceneManager> scenes;
-    std::unique_ptr<engine::PhysicsSystem> physics;
+    std::unique_ptr<engine::EngineHost> host;
+    engine::World* world = nullptr;
 
     HarvestScene() {
         std::random_device rd;
@@ -96,16 +95,15 @@ struct HarvestScene {
                 objects += "," + Tuft(i, -8.55f + 0.9f * static_cast<float>(col), -5.85f + 0.9f * static_cast<float>(row));
         std::ofstream(dir / "bench_scene.json") << R"({ "name": "Field", "objects": [)" + objects + "] }";
 
-        world = std::make_unique<engine::World>();
-        scenes = std::make_unique<engine::SceneManager>(*world);
-        physics = std::make_unique<engine::PhysicsSystem>(*world, engine::ProjectSettings::Current());
-        scenes->LoadSceneFile("bench_scene.json");
+        engine::HostOptions options;
+        options.render = options.ui = options.input = options.audio = false;
+        host = engine::EngineHost::Create(options);
+        world = &host->GetWorld();
+        host->Scenes().LoadSceneFile("bench_scene.json");
     }
 
     ~HarvestScene() {
-        scenes.reset();
-        physics.reset();
-        world.reset();
+        host.reset();
         engine::Store::Install(engine::SettingsStore::InMemory());
         engine::AssetDatabase::Instance().SetRoot(fs::path(VV_SOURCE_DIR) / "assets");
         std::error_code ec;

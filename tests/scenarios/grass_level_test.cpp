@@ -32,17 +32,17 @@ namespace fs = std::filesystem;
 
 class GrassLevelTest : public testsupport::WorldTest {
 protected:
-    GrassLevelTest() {
+    static engine::HostOptions WithUI() {
+        engine::HostOptions o = Bare();
+        o.ui = true;
+        return o;
+    }
+    GrassLevelTest() : WorldTest(WithUI()) {
         const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
         for (const char* dir : {"templates", "data", "audio", "sprites", "fonts", "scenes"})
             fs::create_directory_symlink(real / dir, assetsDir / dir);
         fs::copy_file(real / "project.json", assetsDir / "project.json");
-        engine::ProjectSettings::Load();
-        nav.reset();
-        physics.reset();
-        physics = std::make_unique<engine::PhysicsSystem>(World(), engine::ProjectSettings::Current());
-        nav = std::make_unique<engine::NavSystem>(World());
-        ui = std::make_unique<engine::UISystem>(World());
+        UseProjectSettings();
     }
     ~GrassLevelTest() override {
         std::error_code ec;
@@ -86,7 +86,6 @@ protected:
         return c ? c->transform.Position() : engine::vec3(0);
     }
 
-    std::unique_ptr<engine::UISystem> ui;
     game::RigidPlayerController* player = nullptr;
     game::Inventory* inventory = nullptr;
 };

@@ -22,7 +22,21 @@ std::vector<std::string> TakeJournal() {
     return out;
 }
 
-WorldTest::WorldTest() {
+engine::HostOptions WorldTest::Bare() {
+    engine::HostOptions o;
+    o.render = o.ui = o.input = o.audio = false;
+    return o;
+}
+
+engine::HostOptions WorldTest::WithAudio() {
+    engine::HostOptions o = Bare();
+    o.audio = true;
+    return o;
+}
+
+engine::HostOptions WorldTest::Full() { return {}; }
+
+WorldTest::WorldTest(const engine::HostOptions& options) {
     std::random_device rd;
     tempDir = std::filesystem::temp_directory_path() /
               ("vv-test-" + std::to_string(rd()) + std::to_string(rd()));
@@ -34,17 +48,15 @@ WorldTest::WorldTest() {
     engine::Store::Install(engine::SettingsStore::InMemory());
     engine::Random::Seed(1234);
     Journal().clear();
-    world = std::make_unique<engine::World>();
-    scenes = std::make_unique<engine::SceneManager>(*world);
-    physics = std::make_unique<engine::PhysicsSystem>(*world, engine::ProjectSettings::Current());
-    nav = std::make_unique<engine::NavSystem>(*world);
+    host = engine::EngineHost::Create(options);
+    world = &host->GetWorld();
+    scenes = &host->Scenes();
+    physics = &host->Physics();
+    nav = &host->Nav();
 }
 
 WorldTest::~WorldTest() {
-    scenes.reset();
-    nav.reset();
-    physics.reset();
-    world.reset();
+    host.reset();
     engine::Store::Install(engine::SettingsStore::InMemory());
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
     std::error_code ec;
@@ -54,7 +66,12 @@ WorldTest::~WorldTest() {
 
 void WorldTest::Step(float seconds, float dt) {
     const int frames = static_cast<int>(seconds / dt + 0.5f);
-    for (int i = 0; i < frames; ++i) world->Frame(dt);
+    for (int i = 0; i < frames; ++i) host->Frame(dt);
+}
+
+void WorldTest::UseProjectSettings() {
+    engine::ProjectSettings::Load();
+    host->ApplyProjectSettings();
 }
 
 void WorldTest::WriteAsset(const std::string& relative, const std::string& text) {

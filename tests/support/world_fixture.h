@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/engine_host.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/log.h"
@@ -19,15 +20,25 @@ namespace testsupport {
 std::vector<std::string>& Journal();
 std::vector<std::string> TakeJournal();
 
-// A headless world with a fixed frame time, a temporary assets folder and store, a seeded
-// random and captured log lines.
+// A headless engine with a fixed frame time, a temporary assets folder and store, a seeded
+// random and captured log lines. `options` says which systems beyond the world, scenes,
+// physics and navigation it builds (by default none: no renderer, UI, input or audio).
 class WorldTest : public ::testing::Test {
 protected:
-    WorldTest();
+    explicit WorldTest(const engine::HostOptions& options = Bare());
     ~WorldTest() override;
 
+    static engine::HostOptions Bare();
+    // Bare, with the silent audio system.
+    static engine::HostOptions WithAudio();
+    // The systems of a game run, headless.
+    static engine::HostOptions Full();
+
     engine::World& World() { return *world; }
-    void Frame(float dt = 1.0f / 60.0f) { world->Frame(dt); }
+    engine::EngineHost& Host() { return *host; }
+    void Frame(float dt = 1.0f / 60.0f) { host->Frame(dt); }
+    // After copying the game's project.json into the assets folder: loads it and applies it.
+    void UseProjectSettings();
     // Runs whole frames of `dt` until `seconds` of game time have passed.
     void Step(float seconds, float dt = 1.0f / 60.0f);
 
@@ -44,10 +55,12 @@ protected:
     std::filesystem::path tempDir;
     std::filesystem::path assetsDir;
     engine::LogCapture log;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::SceneManager> scenes;
-    std::unique_ptr<engine::PhysicsSystem> physics;
-    std::unique_ptr<engine::NavSystem> nav;
+    std::unique_ptr<engine::EngineHost> host;
+    // The host's own, for the tests' convenience.
+    engine::World* world = nullptr;
+    engine::SceneManager* scenes = nullptr;
+    engine::PhysicsSystem* physics = nullptr;
+    engine::NavSystem* nav = nullptr;
 };
 
 }  // namespace testsupport

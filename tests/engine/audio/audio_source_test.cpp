@@ -19,8 +19,7 @@ std::shared_ptr<AudioClip> Tone(double seconds, const std::string& name = "tone"
 
 class AudioSourceTest : public testsupport::WorldTest {
 protected:
-    AudioSourceTest() { AudioSystem::Install(World(), true); }
-    ~AudioSourceTest() override { AudioSystem::Uninstall(); }
+    AudioSourceTest() : WorldTest(WithAudio()) {}
 
     AudioSource& MakeSource(const std::string& name = "Speaker") {
         return *World().CreateObject(name).AddComponent<AudioSource>();

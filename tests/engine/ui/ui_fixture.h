@@ -10,12 +10,18 @@
 namespace testsupport {
 
 // A headless world with a scripted pointer and keyboard and a UI system on a screen of a known
-// size. Frame() starts each frame's input before the world frame, as the runner does.
+// size; each frame starts with its input, as in the game.
 class UITest : public WorldTest {
 protected:
-    UITest() : ui(World()) {
+    explicit UITest(engine::HostOptions options = WithUI())
+        : WorldTest(options), input(*Host().Input()), ui(*Host().UI()) {
         input.SetSource(&script);
         SetScreen({1280, 720});
+    }
+    static engine::HostOptions WithUI() {
+        engine::HostOptions o = Bare();
+        o.ui = o.input = true;
+        return o;
     }
     ~UITest() override { engine::Camera::SetScreenSize(1280, 720); }
 
@@ -23,15 +29,6 @@ protected:
         ui.SetScreenSize(size);
         engine::Camera::SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
     }
-    void Frame(float dt = 1.0f / 60.0f) {
-        input.BeginFrame(dt);
-        World().Frame(dt);
-    }
-    void Step(float seconds, float dt = 1.0f / 60.0f) {
-        const int frames = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < frames; ++i) Frame(dt);
-    }
-
     // A screen canvas whose units are pixels at 1280 x 720, matching the screen's width.
     engine::Canvas& MakeCanvas(const std::string& name = "Canvas") {
         engine::SceneObject& o = World().CreateObject(name);
@@ -62,8 +59,8 @@ protected:
     }
 
     engine::ScriptedInput script;
-    engine::InputSystem input;
-    engine::UISystem ui;
+    engine::InputSystem& input;
+    engine::UISystem& ui;
 };
 
 }  // namespace testsupport

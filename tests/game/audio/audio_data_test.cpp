@@ -14,11 +14,9 @@ namespace {
 // The sound data the game ships with, read from the real assets folder.
 class AudioDataTest : public testsupport::WorldTest {
 protected:
-    AudioDataTest() {
-        engine::AudioSystem::Install(World(), true);
+    AudioDataTest() : WorldTest(WithAudio()) {
         engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
     }
-    ~AudioDataTest() override { engine::AudioSystem::Uninstall(); }
 };
 
 TEST_F(AudioDataTest, EverySoundEffectLoadsWithClipsAndSaneRanges) {

@@ -21,8 +21,7 @@ std::shared_ptr<AudioClip> Track(int number) {
 
 class MusicManagerTest : public testsupport::WorldTest {
 protected:
-    MusicManagerTest() { engine::AudioSystem::Install(World(), true); }
-    ~MusicManagerTest() override { engine::AudioSystem::Uninstall(); }
+    MusicManagerTest() : WorldTest(WithAudio()) {}
 
     // A started manager with `tracks` tracks (track1...) and a looping source of volume 0.8.
     MusicManager& Build(int tracks, bool withSource = true) {

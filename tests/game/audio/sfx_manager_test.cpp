@@ -24,8 +24,7 @@ std::shared_ptr<AudioClip> Tone(const std::string& name, double seconds = 1.0) {
 
 class SFXManagerTest : public testsupport::WorldTest {
 protected:
-    SFXManagerTest() { engine::AudioSystem::Install(World(), true); }
-    ~SFXManagerTest() override { engine::AudioSystem::Uninstall(); }
+    SFXManagerTest() : WorldTest(WithAudio()) {}
 
     // A manager on "SFX" with `count` sources on its children, started as a scene would.
     SFXManager& Build(int count, const std::string& managerFields = "") {

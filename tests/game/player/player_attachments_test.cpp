@@ -15,8 +15,7 @@ namespace {
 
 class FootstepsTest : public testsupport::PlayerWorldTest {
 protected:
-    FootstepsTest() { engine::AudioSystem::Install(World(), true); }
-    ~FootstepsTest() override { engine::AudioSystem::Uninstall(); }
+    FootstepsTest() : PlayerWorldTest(WithAudio()) {}
 
     void Load() {
         LoadLevel(R"({ "name": "SFX", "components": [ { "type": "SFXManager" } ] })");

@@ -18,15 +18,13 @@ namespace testsupport {
 // stick whose value the test sets directly, so any deflection can be asked for.
 class PlayerWorldTest : public WorldTest {
 protected:
-    PlayerWorldTest() {
+    explicit PlayerWorldTest(const engine::HostOptions& options = Bare()) : WorldTest(options) {
         namespace fs = std::filesystem;
         const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
         for (const char* dir : {"templates", "data", "audio", "sprites", "fonts"})
             fs::create_directory_symlink(real / dir, assetsDir / dir);
         fs::copy_file(real / "project.json", assetsDir / "project.json");
-        engine::ProjectSettings::Load();
-        physics.reset();
-        physics = std::make_unique<engine::PhysicsSystem>(World(), engine::ProjectSettings::Current());
+        UseProjectSettings();
     }
     ~PlayerWorldTest() override {
         // The links point into the source tree: take them away before the temporary folder goes.

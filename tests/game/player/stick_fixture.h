@@ -25,7 +25,6 @@ protected:
                    const std::string& stickExtra = "") {
         SetScreen({2560, 1440});
         engine::Layers::SetName(15, "Props");
-        physics = std::make_unique<engine::PhysicsSystem>(World(), engine::ProjectSettings::Current());
         LoadSceneText(R"({ "objects": [
           { "id": "cam", "name": "Camera", "components": [ { "type": "Camera" } ] },
           { "name": "WorldPanel", "position": [-4.5, 0, 5], "layer": "Props", "components": [
@@ -62,9 +61,6 @@ protected:
         Frame();  // the stick's start
     }
 
-    void TearDown() override { physics.reset(); }
-
-    std::unique_ptr<engine::PhysicsSystem> physics;
     int clicks = 0;
     game::InputManager* manager = nullptr;
     game::OnScreenStick* stick = nullptr;

@@ -23,9 +23,7 @@ using engine::Store;
 
 class ShippedUITest : public testsupport::UITest {
 protected:
-    ShippedUITest() {
-        engine::Application::SetHeadless(true);
-        engine::AudioSystem::Install(World(), true);
+    ShippedUITest() : UITest(WithUIAndAudio()) {
         GlobalManager::Instance.Reset();
         engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");
         engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
@@ -34,9 +32,11 @@ protected:
         Frame();
         levels = LevelManager::Instance.Get();
     }
-    ~ShippedUITest() override {
-        GlobalManager::Instance.Reset();
-        engine::AudioSystem::Uninstall();
+    ~ShippedUITest() override { GlobalManager::Instance.Reset(); }
+    static engine::HostOptions WithUIAndAudio() {
+        engine::HostOptions o = WithUI();
+        o.audio = true;
+        return o;
     }
 
     void TapOn(const std::string& name) {

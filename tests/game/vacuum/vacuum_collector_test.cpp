@@ -26,8 +26,7 @@ constexpr int kChunkLayer = 10;
 // stone, and a sound-effects manager with eight sources.
 class VacuumCollectorTest : public testsupport::WorldTest {
 protected:
-    VacuumCollectorTest() {
-        engine::AudioSystem::Install(World(), true);
+    VacuumCollectorTest() : WorldTest(WithAudio()) {
         WriteAsset("data/resources/grass.json", R"({ "type": "Resource", "id": "grass" })");
         WriteAsset("data/resources/stone.json", R"({ "type": "Resource", "id": "stone" })");
         for (const char* kind : {"Grass", "Stone"})
@@ -40,7 +39,6 @@ protected:
         auto clip = std::make_shared<engine::AudioClip>("whoosh", 8000, 1, std::vector<float>(800, 0.1f));
         sound.clips.emplace_back(clip);
     }
-    ~VacuumCollectorTest() override { engine::AudioSystem::Uninstall(); }
 
     VacuumCollector& Build(const std::string& collectorFields = R"(, "spitTransforms": ["#launch"])") {
         std::string sources, children;
