@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/store/settings_store.h"
-#include "game/construction/consumption_mechanics.h"
+#include "game/construction/delivery.h"
 #include "tests/game/construction/delivery_fixture.h"
 #include "tests/support/killed_child.h"
 
@@ -364,18 +364,18 @@ TEST_F(ConsumerTest, AKillRightAfterCompletionReloadsComplete) {
 
 TEST(ConsumptionMechanicsTest, AmountsTextRoundTripsAndRejectsAnythingElse) {
     std::vector<int> out;
-    using P = ConsumptionMechanics::Parsed;
-    EXPECT_EQ(ConsumptionMechanics::ParseAmounts("0,15,3", 3, out), P::Amounts);
+    using P = Delivery::Parsed;
+    EXPECT_EQ(Delivery::ParseAmounts("0,15,3", 3, out), P::Amounts);
     EXPECT_EQ(out, (std::vector<int>{0, 15, 3}));
-    EXPECT_EQ(ConsumptionMechanics::FormatAmounts({{nullptr, 0}, {nullptr, 15}, {nullptr, 3}}), "0,15,3");
-    EXPECT_EQ(ConsumptionMechanics::FormatAmounts({}), "");
-    EXPECT_EQ(ConsumptionMechanics::ParseAmounts("", 0, out), P::Empty);
-    EXPECT_EQ(ConsumptionMechanics::ParseAmounts("3", 0, out), P::WrongCount);
-    EXPECT_EQ(ConsumptionMechanics::ParseAmounts("-4,3", 2, out), P::Amounts);
+    EXPECT_EQ(Delivery::FormatAmounts({{nullptr, 0}, {nullptr, 15}, {nullptr, 3}}), "0,15,3");
+    EXPECT_EQ(Delivery::FormatAmounts({}), "");
+    EXPECT_EQ(Delivery::ParseAmounts("", 0, out), P::Empty);
+    EXPECT_EQ(Delivery::ParseAmounts("3", 0, out), P::WrongCount);
+    EXPECT_EQ(Delivery::ParseAmounts("-4,3", 2, out), P::Amounts);
     EXPECT_EQ(out, (std::vector<int>{-4, 3}));
     for (const char* bad : {",", "1,,2", "1.5,2", "+1,2", "1,2 ", "1,0x2", "2147483648,1"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(ConsumptionMechanics::ParseAmounts(bad, 2, out), P::NotWholeNumbers);
+        EXPECT_EQ(Delivery::ParseAmounts(bad, 2, out), P::NotWholeNumbers);
         EXPECT_TRUE(out.empty());
     }
 }
