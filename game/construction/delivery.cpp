@@ -214,7 +214,9 @@ engine::Routine Delivery::SavingResources() {
     savingRoutine.Reset();
 }
 
-void Delivery::Start() {
+void Delivery::Start(bool listed, std::string_view manager) {
+    if (!listed)
+        engine::Log::Warning(Label() + " is not listed in the " + std::string(manager) + "; it takes no deliveries.");
     vacuumCollector = VacuumCollector::Instance;
     inventory = Inventory::Instance;
     curConsumptionRate = settings.minConsumptionRate;

@@ -142,9 +142,9 @@ public:
     // Drops a save not yet written and ends a run.
     void StopPendingWork();
 
-    // Called from the owner's on start: finds the inventory and the vacuum and reports the
-    // progress once.
-    void Start();
+    // From the owner's on start: reports an owner no manager lists (`manager` names the one
+    // that should), finds the inventory and the vacuum and reports the progress once.
+    void Start(bool listed, std::string_view manager);
     void StartConsuming();
     void StopConsuming();
     bool PlayerGotEnoughResources() const;
@@ -155,13 +155,16 @@ public:
     void HandlePanelEnter();
     void HandlePanelExit();
 
+    // From the owner's on enable and on disable. Deactivation ends routines: a pending save is
+    // written now and the run counts as over.
     template <class C>
-    void Listen(C* self, const Volumes<C>& volumes);
-    // Deactivation ends routines: a pending save is written now and the run counts as over.
+    void Enable(C* self, const Volumes<C>& volumes);
     template <class C>
     void Disable(C* self, const Volumes<C>& volumes);
 
 private:
+    template <class C>
+    void ListenToVolumes(C* self, const Volumes<C>& volumes, bool listen);
     engine::Routine ConsumingResources();
     engine::Routine SavingResources();
     void TakeStep(bool& allMet, bool& tookAny);
@@ -199,29 +202,30 @@ void DeliverySettings::DescribeFields(engine::TypeBuilder<T>& type) {
 }
 
 template <class C>
-void Delivery::Listen(C* self, const Volumes<C>& volumes) {
+void Delivery::ListenToVolumes(C* self, const Volumes<C>& volumes, bool listen) {
+    auto bind = [self, listen](engine::Event<engine::Collider*>& event, void (C::*handler)(engine::Collider*)) {
+        if (listen) event.AddListener(self, handler);
+        else event.RemoveListener(self, handler);
+    };
     if (CustomTrigger* trigger = settings.consumptionTrigger.Get()) {
-        trigger->OnEnter.AddListener(self, volumes.enter);
-        trigger->OnStay.AddListener(self, volumes.stay);
-        trigger->OnExit.AddListener(self, volumes.exit);
+        bind(trigger->OnEnter, volumes.enter);
+        bind(trigger->OnStay, volumes.stay);
+        bind(trigger->OnExit, volumes.exit);
     }
     if (CustomTrigger* trigger = settings.panelTrigger.Get()) {
-        trigger->OnEnter.AddListener(self, volumes.panelEnter);
-        trigger->OnExit.AddListener(self, volumes.panelExit);
+        bind(trigger->OnEnter, volumes.panelEnter);
+        bind(trigger->OnExit, volumes.panelExit);
     }
 }
 
 template <class C>
+void Delivery::Enable(C* self, const Volumes<C>& volumes) {
+    ListenToVolumes(self, volumes, true);
+}
+
+template <class C>
 void Delivery::Disable(C* self, const Volumes<C>& volumes) {
-    if (CustomTrigger* trigger = settings.consumptionTrigger.Get()) {
-        trigger->OnEnter.RemoveListener(self, volumes.enter);
-        trigger->OnStay.RemoveListener(self, volumes.stay);
-        trigger->OnExit.RemoveListener(self, volumes.exit);
-    }
-    if (CustomTrigger* trigger = settings.panelTrigger.Get()) {
-        trigger->OnEnter.RemoveListener(self, volumes.panelEnter);
-        trigger->OnExit.RemoveListener(self, volumes.panelExit);
-    }
+    ListenToVolumes(self, volumes, false);
     if (savePending) WriteAmountsNow();
     StopConsuming();
 }

@@ -74,14 +74,12 @@ void ResourceConsumer::SaveResourceElements() {
     delivery.ScheduleSave();
 }
 
-void ResourceConsumer::OnEnable() { delivery.Listen(this, VolumeHandlers()); }
+void ResourceConsumer::OnEnable() { delivery.Enable(this, VolumeHandlers()); }
 
 void ResourceConsumer::OnDisable() { delivery.Disable(this, VolumeHandlers()); }
 
 void ResourceConsumer::OnStart() {
-    if (consumerSaveId.empty())
-        engine::Log::Warning(delivery.Label() + " is not listed in the ResourceConsumersManager; it takes no deliveries.");
-    delivery.Start();
+    delivery.Start(!consumerSaveId.empty(), "ResourceConsumersManager");
     if (IsFullyConsumed()) OnFullyConsumedAtSceneStart.Invoke();
 }
 

@@ -1,6 +1,5 @@
 #include "game/quests/requirements_quest.h"
 
-#include "engine/core/log.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "game/common/save_keys.h"
@@ -95,14 +94,12 @@ void RequirementsQuest::DeactivateTriggers() {
     if (CustomTrigger* trigger = panelTrigger.Get()) trigger->sceneObject.SetActive(false);
 }
 
-void RequirementsQuest::OnEnable() { delivery.Listen(this, VolumeHandlers()); }
+void RequirementsQuest::OnEnable() { delivery.Enable(this, VolumeHandlers()); }
 
 void RequirementsQuest::OnDisable() { delivery.Disable(this, VolumeHandlers()); }
 
 void RequirementsQuest::OnStart() {
-    if (saveQuestId.empty())
-        engine::Log::Warning(delivery.Label() + " is not listed in the QuestsManager; it takes no deliveries.");
-    delivery.Start();
+    delivery.Start(!saveQuestId.empty(), "QuestsManager");
     if (IsFullyConsumed()) OnSceneLoadQuestComplete.Invoke();
 }
 
