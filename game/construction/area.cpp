@@ -35,7 +35,7 @@ void Area::Describe(engine::TypeBuilder<Area>& type) {
 
 void Area::OnStart() {
     ResourceConsumer::OnStart();
-    if (fullyConsumed) {
+    if (IsFullyConsumed()) {
         // Locked first, so that the discovery below can open them.
         for (auto& next : nextAreasToUnlock)
             if (Area* a = next.Get()) a->LockArea();
@@ -58,7 +58,7 @@ void Area::OnConsumtionComplete() {
 }
 
 void Area::LockArea() {
-    if (isLocked || fullyConsumed) return;
+    if (isLocked || IsFullyConsumed()) return;
     isLocked = true;
     isDiscovered = false;
     SetActive(groundHolder, false);
@@ -68,7 +68,7 @@ void Area::LockArea() {
 }
 
 void Area::UnlockArea(bool /*instant*/) {
-    if (!isLocked || fullyConsumed) return;
+    if (!isLocked || IsFullyConsumed()) return;
     isLocked = false;
     SetTriggerActive(consumptionTrigger, true);
     SetTriggerActive(panelTrigger, true);

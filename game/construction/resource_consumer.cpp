@@ -3,30 +3,14 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
-#include "game/construction/consumption_mechanics.h"
-#include "game/inventory/inventory.h"
 #include "game/inventory/resource_element_ui.h"
-#include "game/vacuum/vacuum_collector.h"
 
 namespace game {
 
-using Mechanics = ConsumptionMechanics;
-
 void ResourceConsumer::Describe(engine::TypeBuilder<ResourceConsumer>& type) {
-    type.Field("consumptionTrigger", &ResourceConsumer::consumptionTrigger)
-        .Field("requiredResources", &ResourceConsumer::requiredResources)
-        .Field("resourceChunksTarget", &ResourceConsumer::resourceChunksTarget)
-        .Field("minConsumptionRate", &ResourceConsumer::minConsumptionRate)
-        .Field("maxConsumeRate", &ResourceConsumer::maxConsumeRate)
-        .Field("maxConsumptionCount", &ResourceConsumer::maxConsumptionCount)
-        .Field("durationToReachMaxConsumptionRate", &ResourceConsumer::durationToReachMaxConsumptionRate)
-        .Field("requiredResourcesUI", &ResourceConsumer::requiredResourcesUI)
-        .Field("alwaysOn", &ResourceConsumer::alwaysOn)
-        .Field("panelTrigger", &ResourceConsumer::panelTrigger)
-        .Field("requiredResourcesPanelUIE", &ResourceConsumer::requiredResourcesPanelUIE)
-        .Event("OnConsumptionCompleteEvent", &ResourceConsumer::OnConsumptionCompleteEvent)
+    DescribeFields(type);
+    type.Event("OnConsumptionCompleteEvent", &ResourceConsumer::OnConsumptionCompleteEvent)
         .Event("OnFullyConsumedAtSceneStart", &ResourceConsumer::OnFullyConsumedAtSceneStart)
-        .Event("OnConsuming", &ResourceConsumer::OnConsuming)
         .Method("ForceCompleteConsumption", &ResourceConsumer::ForceCompleteConsumption)
         .Method("ResetResources", &ResourceConsumer::ResetResources)
         .Method("StartConsuming", &ResourceConsumer::StartConsuming)
@@ -42,8 +26,9 @@ void ResourceConsumer::Describe(engine::TypeBuilder<ResourceConsumer>& type) {
         .Method("OnPanelTriggerExit", &ResourceConsumer::OnPanelTriggerExit);
 }
 
-std::string ResourceConsumer::Label() const {
-    return std::string(TypeName()) + " on " + sceneObject.Path();
+Delivery::Volumes<ResourceConsumer> ResourceConsumer::VolumeHandlers() {
+    return {&ResourceConsumer::OnEnter, &ResourceConsumer::OnStay, &ResourceConsumer::OnExit,
+            &ResourceConsumer::OnPanelTriggerEnter, &ResourceConsumer::OnPanelTriggerExit};
 }
 
 void ResourceConsumer::Initialize(std::string _consumerSaveId, std::string _consumerGameId) {
@@ -52,55 +37,33 @@ void ResourceConsumer::Initialize(std::string _consumerSaveId, std::string _cons
     LoadResourceElements();
 }
 
-float ResourceConsumer::GetConsumerProgress() const {
-    return Mechanics::Progress(currentResources, requiredResources, fullyConsumed);
-}
-
 void ResourceConsumer::ForceCompleteConsumption() {
-    if (fullyConsumed) return;
+    if (IsFullyConsumed()) return;
     // A run or a pending save would otherwise write the partial amounts over the completion.
-    StopConsuming();
-    Mechanics::CancelPendingSave(*this);
+    delivery.StopPendingWork();
     if (consumerSaveId.empty()) {
         engine::Log::Error("id is null or empty, you must add a unique id tot he resource consumer.");
     } else {
-        engine::Store::SetString(consumerSaveId, Mechanics::FormatAmounts(requiredResources));
+        engine::Store::SetString(consumerSaveId, Delivery::FormatAmounts(requiredResources));
     }
-    fullyConsumed = true;
+    delivery.MarkComplete();
     OnConsumtionComplete();
     engine::Store::Flush();
 }
 
 void ResourceConsumer::ResetResources() {
-    for (ResourceElement& delivered : currentResources) delivered.SetAmount(0);
+    delivery.Reset();
     SaveResourceElements();
-    fullyConsumed = false;
-    Mechanics::InitializeRows(*this);
-    if (alwaysOn)
-        if (engine::UIElement* panel = requiredResourcesPanelUIE.Get()) panel->ShowImmediately();
     RefreshRequirementsUI();
 }
-
-void ResourceConsumer::StartConsuming() { Mechanics::StartConsuming(*this); }
-
-void ResourceConsumer::StopConsuming() { Mechanics::StopConsuming(*this); }
-
-bool ResourceConsumer::PlayerGotEnoughResources() const {
-    return Mechanics::PlayerGotEnoughResources(*this);
-}
-
-void ResourceConsumer::RefreshRequirementsUI() { Mechanics::RefreshRows(*this); }
 
 void ResourceConsumer::LoadResourceElements() {
     if (consumerSaveId.empty()) {
         engine::Log::Error("id is null or empty, you must add a unique id to the resource consumer.");
         return;
     }
-    fullyConsumed = Mechanics::LoadAmounts(*this, Label());
-    if (fullyConsumed) return;  // a complete consumer keeps its rows and panel as authored
-    Mechanics::InitializeRows(*this);
-    if (alwaysOn)
-        if (engine::UIElement* panel = requiredResourcesPanelUIE.Get()) panel->ShowImmediately();
+    // A complete consumer keeps its rows and panel as authored.
+    if (!delivery.LoadAmounts()) delivery.ShowOpen();
 }
 
 void ResourceConsumer::SaveResourceElements() {
@@ -108,64 +71,32 @@ void ResourceConsumer::SaveResourceElements() {
         engine::Log::Error("id is null or empty, you must add a unique id tot he resource consumer.");
         return;
     }
-    Mechanics::ScheduleSave(*this);
+    delivery.ScheduleSave();
 }
 
-void ResourceConsumer::StopPendingWork() {
-    Mechanics::CancelPendingSave(*this);
-    StopConsuming();
-}
+void ResourceConsumer::OnEnable() { delivery.Enable(this, VolumeHandlers()); }
 
-void ResourceConsumer::OnEnable() {
-    if (CustomTrigger* trigger = consumptionTrigger.Get()) {
-        trigger->OnEnter.AddListener(this, &ResourceConsumer::OnEnter);
-        trigger->OnStay.AddListener(this, &ResourceConsumer::OnStay);
-        trigger->OnExit.AddListener(this, &ResourceConsumer::OnExit);
-    }
-    if (CustomTrigger* trigger = panelTrigger.Get()) {
-        trigger->OnEnter.AddListener(this, &ResourceConsumer::OnPanelTriggerEnter);
-        trigger->OnExit.AddListener(this, &ResourceConsumer::OnPanelTriggerExit);
-    }
-}
-
-void ResourceConsumer::OnDisable() {
-    if (CustomTrigger* trigger = consumptionTrigger.Get()) {
-        trigger->OnEnter.RemoveListener(this, &ResourceConsumer::OnEnter);
-        trigger->OnStay.RemoveListener(this, &ResourceConsumer::OnStay);
-        trigger->OnExit.RemoveListener(this, &ResourceConsumer::OnExit);
-    }
-    if (CustomTrigger* trigger = panelTrigger.Get()) {
-        trigger->OnEnter.RemoveListener(this, &ResourceConsumer::OnPanelTriggerEnter);
-        trigger->OnExit.RemoveListener(this, &ResourceConsumer::OnPanelTriggerExit);
-    }
-    Mechanics::HandleDisable(*this);
-}
+void ResourceConsumer::OnDisable() { delivery.Disable(this, VolumeHandlers()); }
 
 void ResourceConsumer::OnStart() {
-    if (consumerSaveId.empty())
-        engine::Log::Warning(Label() + " is not listed in the ResourceConsumersManager; it takes no deliveries.");
-    vacuumCollector = VacuumCollector::Instance;
-    inventory = Inventory::Instance;
-    curConsumptionRate = minConsumptionRate;
-    OnConsuming.Invoke(GetConsumerProgress());
-    if (fullyConsumed) OnFullyConsumedAtSceneStart.Invoke();
+    delivery.Start(!consumerSaveId.empty(), "ResourceConsumersManager");
+    if (IsFullyConsumed()) OnFullyConsumedAtSceneStart.Invoke();
 }
 
-void ResourceConsumer::OnEnter(engine::Collider*) { Mechanics::HandleEnter(*this); }
+void ResourceConsumer::OnEnter(engine::Collider*) { delivery.HandleEnter(); }
 
-void ResourceConsumer::OnStay(engine::Collider*) { Mechanics::HandleStay(*this); }
+void ResourceConsumer::OnStay(engine::Collider*) { delivery.HandleStay(); }
 
-void ResourceConsumer::OnExit(engine::Collider*) { Mechanics::HandleExit(*this); }
+void ResourceConsumer::OnExit(engine::Collider*) { delivery.HandleExit(); }
 
 void ResourceConsumer::OnConsumtionComplete() {
     OnConsumptionCompleteEvent.Invoke();
-    engine::UIElement* panel = requiredResourcesPanelUIE.Get();
-    if (panel && panel->IsVisible()) panel->Hide();
+    delivery.HidePanel();
 }
 
-void ResourceConsumer::OnPanelTriggerEnter(engine::Collider*) { Mechanics::HandlePanelEnter(*this); }
+void ResourceConsumer::OnPanelTriggerEnter(engine::Collider*) { delivery.HandlePanelEnter(); }
 
-void ResourceConsumer::OnPanelTriggerExit(engine::Collider*) { Mechanics::HandlePanelExit(*this); }
+void ResourceConsumer::OnPanelTriggerExit(engine::Collider*) { delivery.HandlePanelExit(); }
 
 VV_REGISTER_TYPE(ResourceConsumer)
 

@@ -26,7 +26,7 @@ void StairsUnlocker::Describe(engine::TypeBuilder<StairsUnlocker>& type) {
 void StairsUnlocker::OnStart() {
     ResourceConsumer::OnStart();
     sfxManager = SFXManager::Instance;
-    if (fullyConsumed || discoveredAtStart) UnlockStairs(true);
+    if (IsFullyConsumed() || discoveredAtStart) UnlockStairs(true);
     else LockStairs();
 }
 
@@ -36,7 +36,7 @@ void StairsUnlocker::OnConsumtionComplete() {
 }
 
 void StairsUnlocker::LockStairs() {
-    if (fullyConsumed) return;
+    if (IsFullyConsumed()) return;
     isLocked = true;
     SetDeliveryPointActive(unlockedAtStart);
     for (auto& step : stairs)

@@ -9,11 +9,14 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/store/settings_store.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_text.h"
 #include "game/common/custom_trigger.h"
+#include "game/construction/resource_consumer.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/resource_element_ui.h"
+#include "game/quests/requirements_quest.h"
 #include "game/resources/resource.h"
 #include "tests/support/world_fixture.h"
 
@@ -69,6 +72,12 @@ protected:
     engine::SceneObject* Taker() { return Find("Taker"); }
     std::string RowText(int i);
     engine::SceneObject* Zone() { return Taker()->FindChild("Zone"); }
+    template <class T>
+    static std::vector<int> Delivered(const T& taker) {
+        std::vector<int> out;
+        for (const game::ResourceElement& e : taker.GetCurrentResources()) out.push_back(e.GetAmount());
+        return out;
+    }
     engine::SceneObject* PanelZone() { return Taker()->FindChild("PanelZone"); }
 
     // Runs frames of `dt` until `done` holds or `seconds` have passed; true when it held.
@@ -83,6 +92,70 @@ protected:
     }
 
     engine::SceneObject* player = nullptr;
+};
+
+// What differs between the two kinds of delivery point, for the tests that hold for both.
+template <class T>
+struct TakerTraits;
+
+template <>
+struct TakerTraits<game::ResourceConsumer> {
+    static constexpr const char* name = "Consumer";
+    static constexpr const char* type = "ResourceConsumer";
+    static constexpr const char* amountsKey = "RESOURCE_CONSUMER_0";
+    static constexpr const char* stateKey = nullptr;  // the amounts are the whole record
+    static constexpr int completionEvents = 1;
+    static constexpr float defaultRamp = 1.0f;
+    static constexpr int defaultMaxCount = 2;
+    // A reset stores zeros and leaves the volumes open.
+    static void Reset(game::ResourceConsumer& c) { c.ResetResources(); }
+    static constexpr const char* amountsAfterReset = "0,0";
+    static constexpr bool takesAfterReset = true;
+};
+
+template <>
+struct TakerTraits<game::RequirementsQuest> {
+    static constexpr const char* name = "Quest";
+    static constexpr const char* type = "RequirementsQuest";
+    static constexpr const char* amountsKey = "QUESTVALUE_0";
+    static constexpr const char* stateKey = "QUEST_0";
+    static constexpr int completionEvents = 2;  // once before the state is stored, once after
+    static constexpr float defaultRamp = 2.0f;
+    static constexpr int defaultMaxCount = 10;
+    // A reset deletes both keys; a quest completed before keeps its volumes put away.
+    static void Reset(game::RequirementsQuest& q) { q.ResetQuest(); }
+    static constexpr const char* amountsAfterReset = "";
+    static constexpr bool takesAfterReset = false;
+};
+
+// A fixture for tests that hold for consumers and requirements quests alike.
+template <class T>
+class TakerTest : public DeliveryTest {
+protected:
+    using Traits = TakerTraits<T>;
+
+    T& LoadTaker(Setup s = {}) {
+        s.type = Traits::type;
+        return LoadAs<T>(s);
+    }
+    static std::vector<std::string> CompletionJournal() {
+        return std::vector<std::string>(Traits::completionEvents, "complete");
+    }
+    // The completion's own record, when the kind keeps one beside the amounts.
+    static void ExpectStateStored(const engine::SettingsStore& store) {
+        if constexpr (Traits::stateKey != nullptr) {
+            EXPECT_EQ(store.GetInt(Traits::stateKey), 1) << Traits::stateKey;
+        }
+    }
+};
+
+using Takers = ::testing::Types<game::ResourceConsumer, game::RequirementsQuest>;
+
+struct TakerName {
+    template <class T>
+    static std::string GetName(int) {
+        return TakerTraits<T>::name;
+    }
 };
 
 }  // namespace testsupport
