@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
@@ -37,6 +38,40 @@ float DampingFor(float drag, float dt) {
     if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
     // Bullet scales velocity by (1 - d)^dt per step; match v *= 1 / (1 + drag * dt).
     return 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+}
+
+// Reuses the most recently freed slot, or grows the list by one.
+template <typename Slot>
+uint32_t TakeSlot(std::vector<Slot>& slots, std::vector<uint32_t>& freeSlots) {
+    if (freeSlots.empty()) {
+        slots.emplace_back();
+        return static_cast<uint32_t>(slots.size() - 1);
+    }
+    const uint32_t index = freeSlots.back();
+    freeSlots.pop_back();
+    return index;
+}
+
+// Handles to a retired slot read as stale from now on; its index is free for the next one.
+template <typename Slot>
+void RetireSlot(std::vector<Slot>& slots, std::vector<uint32_t>& freeSlots, uint32_t index) {
+    Slot& slot = slots[index];
+    slot.alive = false;
+    slot.inWorld = false;
+    if (++slot.generation == 0) slot.generation = 1;
+    freeSlots.push_back(index);
+}
+
+// Changes part of a body's pose, keeping the rest: kinematic bodies move there over the next
+// step, dynamic ones jump.
+template <typename Change>
+void MoveBody(PhysicsWorld& world, PhysicsWorld::Impl& w, BodyId id, const char* what, Change change) {
+    const BodySlot* b = w.FindBody(id, what);
+    if (!b) return;
+    Pose pose = ToPose(b->body->getWorldTransform());
+    change(pose);
+    if (b->kinematic) world.SetPose(id, pose);
+    else world.Teleport(id, pose);
 }
 
 }  // namespace
@@ -295,14 +330,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     Impl& w = *impl;
     Pose pose = desc.pose;
     if (!SanePose(pose, "CreateBody")) pose = Pose{};
-    uint32_t index;
-    if (!w.freeBodies.empty()) {
-        index = w.freeBodies.back();
-        w.freeBodies.pop_back();
-    } else {
-        index = static_cast<uint32_t>(w.bodies.size());
-        w.bodies.emplace_back();
-    }
+    const uint32_t index = TakeSlot(w.bodies, w.freeBodies);
     BodySlot& b = w.bodies[index];
     b.alive = true;
     b.mass = SaneMass(desc.mass);
@@ -361,10 +389,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     BodySlot& slot = w.bodies[id.index];
     slot.body.reset();
     slot.compound.reset();
-    slot.alive = false;
-    slot.inWorld = false;
-    if (++slot.generation == 0) slot.generation = 1;
-    w.freeBodies.push_back(id.index);
+    RetireSlot(w.bodies, w.freeBodies, id.index);
 }
 
 void PhysicsWorld::Teleport(BodyId id, const Pose& target) {
@@ -375,14 +400,8 @@ void PhysicsWorld::Teleport(BodyId id, const Pose& target) {
     const btTransform t = ToBt(pose);
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
-    if (b->kinematic) {
-        rb->setLinearVelocity(btVector3(0, 0, 0));
-        rb->setAngularVelocity(btVector3(0, 0, 0));
-        rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
-        rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    } else {
-        rb->activate(true);
-    }
+    if (b->kinematic) StopMotion(*rb);
+    else rb->activate(true);
     if (b->inWorld) impl->world.updateSingleAabb(rb);
     impl->SyncTriggers(*b);
 }
@@ -406,21 +425,11 @@ void PhysicsWorld::SetPose(BodyId id, const Pose& target) {
 }
 
 void PhysicsWorld::MovePosition(BodyId id, glm::vec3 position) {
-    const BodySlot* b = impl->FindBody(id, "MovePosition");
-    if (!b) return;
-    Pose pose = ToPose(b->body->getWorldTransform());
-    pose.position = position;
-    if (b->kinematic) SetPose(id, pose);
-    else Teleport(id, pose);
+    MoveBody(*this, *impl, id, "MovePosition", [&](Pose& pose) { pose.position = position; });
 }
 
 void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
-    const BodySlot* b = impl->FindBody(id, "MoveRotation");
-    if (!b) return;
-    Pose pose = ToPose(b->body->getWorldTransform());
-    pose.rotation = rotation;
-    if (b->kinematic) SetPose(id, pose);
-    else Teleport(id, pose);
+    MoveBody(*this, *impl, id, "MoveRotation", [&](Pose& pose) { pose.rotation = rotation; });
 }
 
 ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
@@ -430,14 +439,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDesc& desc) {
         if (IsValid(desc.body)) body = static_cast<int>(desc.body.index);
         else Log::Warning("Physics: CreateCollider given an unknown or destroyed body; the collider is static");
     }
-    uint32_t index;
-    if (!w.freeColliders.empty()) {
-        index = w.freeColliders.back();
-        w.freeColliders.pop_back();
-    } else {
-        index = static_cast<uint32_t>(w.colliders.size());
-        w.colliders.emplace_back();
-    }
+    const uint32_t index = TakeSlot(w.colliders, w.freeColliders);
     ColliderSlot& c = w.colliders[index];
     c.alive = true;
     StoreShape(c, desc.shape);
@@ -475,11 +477,8 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
     w.ReleaseShape(slot);
     slot.vertices = {};
     slot.indices = {};
-    slot.alive = false;
-    slot.inWorld = false;
     slot.body = -1;
-    if (++slot.generation == 0) slot.generation = 1;
-    w.freeColliders.push_back(id.index);
+    RetireSlot(w.colliders, w.freeColliders, id.index);
 }
 
 void PhysicsWorld::SetColliderLocalPose(ColliderId id, const Pose& target) {

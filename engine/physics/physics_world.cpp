@@ -3,7 +3,10 @@
 #include "engine/physics/physics_world.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -15,6 +18,48 @@
 namespace engine {
 
 using namespace physics_internal;
+
+namespace {
+
+// Whether a handle names a slot in use: in range, alive, and of the slot's current generation.
+template <typename Slot, typename Id>
+bool Live(const std::vector<Slot>& slots, Id id) {
+    return id.index < slots.size() && slots[id.index].alive && slots[id.index].generation == id.generation;
+}
+
+template <typename Slot, typename Id>
+const Slot* Find(const std::vector<Slot>& slots, Id id, const char* what, const char* kind) {
+    if (Live(slots, id)) return &slots[id.index];
+    Log::Warning(std::string("Physics: ") + what + " given an unknown or destroyed " + kind);
+    return nullptr;
+}
+
+// One field of a body or collider, or `fallback` when the lookup failed (and logged).
+template <typename Slot, typename T>
+T FieldOr(const Slot* slot, T Slot::*field, std::type_identity_t<T> fallback) {
+    return slot ? slot->*field : fallback;
+}
+
+// Velocities, forces and torques act on dynamic bodies only: kinematic ones move by their poses.
+BodySlot* DynamicBody(PhysicsWorld::Impl& w, BodyId id, const char* what) {
+    BodySlot* b = w.FindBody(id, what);
+    return b && !b->kinematic ? b : nullptr;
+}
+
+bool FiniteArgument(glm::vec3 v, const char* what) {
+    if (Finite(v)) return true;
+    Log::Warning(std::string("Physics: ") + what + " given a non-finite vector; ignored");
+    return false;
+}
+
+// A direction in the body's own axes turned into world axes; nothing for an unknown body.
+std::optional<glm::vec3> InWorldAxes(const PhysicsWorld::Impl& w, BodyId id, glm::vec3 local, const char* what) {
+    const BodySlot* b = w.FindBody(id, what);
+    if (!b) return std::nullopt;
+    return ToGlm(b->body->getWorldTransform().getBasis() * ToBt(local));
+}
+
+}  // namespace
 
 float physics_internal::SaneNonNegative(float value, float fallback, const char* what) {
     if (std::isfinite(value) && value >= 0.0f) return value;
@@ -79,10 +124,7 @@ PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::FindBody(BodyId id, const char
 }
 
 const PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::FindBody(BodyId id, const char* what) const {
-    if (id.index < bodies.size() && bodies[id.index].alive && bodies[id.index].generation == id.generation)
-        return &bodies[id.index];
-    Log::Warning(std::string("Physics: ") + what + " given an unknown or destroyed body");
-    return nullptr;
+    return Find(bodies, id, what, "body");
 }
 
 PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::FindCollider(ColliderId id, const char* what) {
@@ -91,11 +133,7 @@ PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::FindCollider(ColliderId id
 
 const PhysicsWorld::Impl::ColliderSlot* PhysicsWorld::Impl::FindCollider(ColliderId id,
                                                                          const char* what) const {
-    if (id.index < colliders.size() && colliders[id.index].alive &&
-        colliders[id.index].generation == id.generation)
-        return &colliders[id.index];
-    Log::Warning(std::string("Physics: ") + what + " given an unknown or destroyed collider");
-    return nullptr;
+    return Find(colliders, id, what, "collider");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,10 +145,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 const PhysicsSettings& PhysicsWorld::Settings() const { return impl->settings; }
 
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
-    if (!Finite(gravity)) {
-        Log::Warning("Physics: SetGravity given a non-finite vector; ignored");
-        return;
-    }
+    if (!FiniteArgument(gravity, "SetGravity")) return;
     impl->settings.gravity = gravity;
     impl->world.setGravity(ToBt(gravity));
     for (BodySlot& b : impl->bodies) {
@@ -130,11 +165,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
     impl->Reinsert();
 }
 
-
-bool PhysicsWorld::IsValid(BodyId id) const {
-    return id.index < impl->bodies.size() && impl->bodies[id.index].alive &&
-           impl->bodies[id.index].generation == id.generation;
-}
+bool PhysicsWorld::IsValid(BodyId id) const { return Live(impl->bodies, id); }
 
 void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
     BodySlot* b = impl->FindBody(id, "SetBodyEnabled");
@@ -146,13 +177,11 @@ void PhysicsWorld::SetBodyEnabled(BodyId id, bool enabled) {
 }
 
 bool PhysicsWorld::IsBodyEnabled(BodyId id) const {
-    const BodySlot* b = impl->FindBody(id, "IsBodyEnabled");
-    return b && b->enabled;
+    return FieldOr(impl->FindBody(id, "IsBodyEnabled"), &BodySlot::enabled, false);
 }
 
 uint64_t PhysicsWorld::BodyUserData(BodyId id) const {
-    const BodySlot* b = impl->FindBody(id, "BodyUserData");
-    return b ? b->userData : 0;
+    return FieldOr(impl->FindBody(id, "BodyUserData"), &BodySlot::userData, 0);
 }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
@@ -166,12 +195,8 @@ glm::vec3 PhysicsWorld::GetVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
-    BodySlot* b = impl->FindBody(id, "SetVelocity");
-    if (!b || b->kinematic) return;
-    if (!Finite(velocity)) {
-        Log::Warning("Physics: SetVelocity given a non-finite vector; ignored");
-        return;
-    }
+    BodySlot* b = DynamicBody(*impl, id, "SetVelocity");
+    if (!b || !FiniteArgument(velocity, "SetVelocity")) return;
     b->body->setLinearVelocity(ToBt(velocity) * b->body->getLinearFactor());
     b->body->activate(true);
 }
@@ -182,19 +207,14 @@ glm::vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-    BodySlot* b = impl->FindBody(id, "SetAngularVelocity");
-    if (!b || b->kinematic) return;
-    if (!Finite(angularVelocity)) {
-        Log::Warning("Physics: SetAngularVelocity given a non-finite vector; ignored");
-        return;
-    }
+    BodySlot* b = DynamicBody(*impl, id, "SetAngularVelocity");
+    if (!b || !FiniteArgument(angularVelocity, "SetAngularVelocity")) return;
     b->body->setAngularVelocity(ToBt(angularVelocity) * b->body->getAngularFactor());
     b->body->activate(true);
 }
 
 float PhysicsWorld::GetMass(BodyId id) const {
-    const BodySlot* b = impl->FindBody(id, "GetMass");
-    return b ? b->mass : 0.0f;
+    return FieldOr(impl->FindBody(id, "GetMass"), &BodySlot::mass, 0.0f);
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
@@ -223,8 +243,7 @@ void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
 }
 
 bool PhysicsWorld::UsesGravity(BodyId id) const {
-    const BodySlot* b = impl->FindBody(id, "UsesGravity");
-    return b && b->useGravity;
+    return FieldOr(impl->FindBody(id, "UsesGravity"), &BodySlot::useGravity, false);
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
@@ -232,10 +251,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     if (!b || b->kinematic == kinematic) return;
     b->kinematic = kinematic;
     btRigidBody* rb = b->body.get();
-    rb->setLinearVelocity(btVector3(0, 0, 0));
-    rb->setAngularVelocity(btVector3(0, 0, 0));
-    rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    StopMotion(*rb);
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
     rb->clearForces();
     b->pendingAngularAcceleration = glm::vec3(0.0f);
@@ -244,8 +260,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
 }
 
 bool PhysicsWorld::IsKinematic(BodyId id) const {
-    const BodySlot* b = impl->FindBody(id, "IsKinematic");
-    return b && b->kinematic;
+    return FieldOr(impl->FindBody(id, "IsKinematic"), &BodySlot::kinematic, false);
 }
 
 void PhysicsWorld::SetFreeze(BodyId id, Freeze freeze) {
@@ -278,12 +293,8 @@ void PhysicsWorld::WakeUp(BodyId id) {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
-    BodySlot* b = impl->FindBody(id, "AddForce");
-    if (!b || b->kinematic || !b->inWorld) return;
-    if (!Finite(force)) {
-        Log::Warning("Physics: AddForce given a non-finite vector; ignored");
-        return;
-    }
+    BodySlot* b = DynamicBody(*impl, id, "AddForce");
+    if (!b || !b->inWorld || !FiniteArgument(force, "AddForce")) return;
     btRigidBody* rb = b->body.get();
     const btVector3 f = ToBt(force);
     switch (mode) {
@@ -298,18 +309,12 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force, ForceMode mode) {
 }
 
 void PhysicsWorld::AddRelativeForce(BodyId id, glm::vec3 force, ForceMode mode) {
-    const BodySlot* b = impl->FindBody(id, "AddRelativeForce");
-    if (!b) return;
-    AddForce(id, ToGlm(b->body->getWorldTransform().getBasis() * ToBt(force)), mode);
+    if (const auto world = InWorldAxes(*impl, id, force, "AddRelativeForce")) AddForce(id, *world, mode);
 }
 
 void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
-    BodySlot* b = impl->FindBody(id, "AddTorque");
-    if (!b || b->kinematic || !b->inWorld) return;
-    if (!Finite(torque)) {
-        Log::Warning("Physics: AddTorque given a non-finite vector; ignored");
-        return;
-    }
+    BodySlot* b = DynamicBody(*impl, id, "AddTorque");
+    if (!b || !b->inWorld || !FiniteArgument(torque, "AddTorque")) return;
     btRigidBody* rb = b->body.get();
     const btVector3 t = ToBt(torque);
     switch (mode) {
@@ -324,9 +329,7 @@ void PhysicsWorld::AddTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
 }
 
 void PhysicsWorld::AddRelativeTorque(BodyId id, glm::vec3 torque, ForceMode mode) {
-    const BodySlot* b = impl->FindBody(id, "AddRelativeTorque");
-    if (!b) return;
-    AddTorque(id, ToGlm(b->body->getWorldTransform().getBasis() * ToBt(torque)), mode);
+    if (const auto world = InWorldAxes(*impl, id, torque, "AddRelativeTorque")) AddTorque(id, *world, mode);
 }
 
 void PhysicsWorld::AddExplosionForce(BodyId id, float force, glm::vec3 centre, float radius,
@@ -350,10 +353,7 @@ void PhysicsWorld::AddExplosionForce(BodyId id, float force, glm::vec3 centre, f
     AddForce(id, away * (force * falloff), mode);
 }
 
-bool PhysicsWorld::IsValid(ColliderId id) const {
-    return id.index < impl->colliders.size() && impl->colliders[id.index].alive &&
-           impl->colliders[id.index].generation == id.generation;
-}
+bool PhysicsWorld::IsValid(ColliderId id) const { return Live(impl->colliders, id); }
 
 void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
     ColliderSlot* c = impl->FindCollider(id, "SetColliderEnabled");
@@ -389,39 +389,28 @@ void PhysicsWorld::SetColliderShape(ColliderId id, const ColliderShape& shape) {
 
 void PhysicsWorld::SetColliderCenter(ColliderId id, glm::vec3 center) {
     ColliderSlot* c = impl->FindCollider(id, "SetColliderCenter");
-    if (!c || c->center == center) return;
-    if (!Finite(center)) {
-        Log::Warning("Physics: SetColliderCenter given a non-finite vector; ignored");
-        return;
-    }
+    if (!c || c->center == center || !FiniteArgument(center, "SetColliderCenter")) return;
     c->center = center;
     impl->Refresh(id.index, false);
 }
 
 void PhysicsWorld::SetColliderScale(ColliderId id, glm::vec3 scale) {
     ColliderSlot* c = impl->FindCollider(id, "SetColliderScale");
-    if (!c || c->scale == scale) return;
-    if (!Finite(scale)) {
-        Log::Warning("Physics: SetColliderScale given a non-finite vector; ignored");
-        return;
-    }
+    if (!c || c->scale == scale || !FiniteArgument(scale, "SetColliderScale")) return;
     c->scale = scale;
     if (!impl->RescaleInPlace(id.index)) impl->Refresh(id.index, true);
 }
 
 bool PhysicsWorld::IsColliderEnabled(ColliderId id) const {
-    const ColliderSlot* c = impl->FindCollider(id, "IsColliderEnabled");
-    return c && c->enabled;
+    return FieldOr(impl->FindCollider(id, "IsColliderEnabled"), &ColliderSlot::enabled, false);
 }
 
 bool PhysicsWorld::IsColliderTrigger(ColliderId id) const {
-    const ColliderSlot* c = impl->FindCollider(id, "IsColliderTrigger");
-    return c && c->isTrigger;
+    return FieldOr(impl->FindCollider(id, "IsColliderTrigger"), &ColliderSlot::isTrigger, false);
 }
 
 int PhysicsWorld::ColliderLayer(ColliderId id) const {
-    const ColliderSlot* c = impl->FindCollider(id, "ColliderLayer");
-    return c ? c->layer : 0;
+    return FieldOr(impl->FindCollider(id, "ColliderLayer"), &ColliderSlot::layer, 0);
 }
 
 BodyId PhysicsWorld::ColliderBody(ColliderId id) const {
@@ -430,13 +419,11 @@ BodyId PhysicsWorld::ColliderBody(ColliderId id) const {
 }
 
 uint64_t PhysicsWorld::ColliderUserData(ColliderId id) const {
-    const ColliderSlot* c = impl->FindCollider(id, "ColliderUserData");
-    return c ? c->userData : 0;
+    return FieldOr(impl->FindCollider(id, "ColliderUserData"), &ColliderSlot::userData, 0);
 }
 
 bool PhysicsWorld::IsColliderInWorld(ColliderId id) const {
-    const ColliderSlot* c = impl->FindCollider(id, "IsColliderInWorld");
-    return c && c->inWorld;
+    return FieldOr(impl->FindCollider(id, "IsColliderInWorld"), &ColliderSlot::inWorld, false);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -40,6 +40,14 @@ inline btVector3 AngularFactor(Freeze f) {
             HasFreeze(f, Freeze::RotationZ) ? 0.0f : 1.0f};
 }
 
+// Zeroes a body's velocities, and the ones Bullet interpolates kinematic bodies with.
+inline void StopMotion(btRigidBody& rb) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+}
+
 // Values from callers that cannot be used are logged and replaced.
 float SaneNonNegative(float value, float fallback, const char* what);
 float SaneMass(float mass);
