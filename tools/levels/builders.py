@@ -167,6 +167,24 @@ PATCH_COLOURS = {"grass": ["#58b84a", "#7ccf4f", "#3f9d3a"], "snow": ["#ffffff",
 
 
 # ---------------------------------------------------------------------------------------------
+# What every playable level opens with.
+
+def level_start(theme, fill_light_position, fill_light_range):
+    """The sun, a fill light in the theme's sky colour, the level camera, the level systems and the
+    player at the origin."""
+    return [
+        obj("Sun", rotation=[48, -35, 0], components=[
+            {"type": "Light", "lightType": "Directional", "color": theme["sun"], "intensity": 1.1, "shadows": True}]),
+        obj("Fill Light", position=fill_light_position, components=[
+            {"type": "Light", "lightType": "Point", "color": theme["sky"], "intensity": 0.4, "range": fill_light_range}]),
+        {"name": "Level Camera", "template": "LevelCamera"},
+        # Before the player: the harvester's pools, inventory and HUD must exist when it starts.
+        {"name": "Level Systems", "template": "LevelSystems"},
+        {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
+    ]
+
+
+# ---------------------------------------------------------------------------------------------
 # Level furniture: checkpoints, the level's end, trees and rocks along the sides.
 
 def small_checkpoint(i, pos, width):
@@ -254,15 +272,7 @@ def themed_level(theme, index, ending, resource, patches=12):
     platform, three checkpoints and the level's end, trees and rocks along its sides and patches of
     `resource` on its left. `index` is the scene's build index; it seeds the layout."""
     rng = random.Random(index * 7919)
-    objects = [
-        obj("Sun", rotation=[48, -35, 0], components=[
-            {"type": "Light", "lightType": "Directional", "color": theme["sun"], "intensity": 1.1, "shadows": True}]),
-        obj("Fill Light", position=[0, 6, 26], components=[
-            {"type": "Light", "lightType": "Point", "color": theme["sky"], "intensity": 0.4, "range": 30}]),
-        {"name": "Level Camera", "template": "LevelCamera"},
-        # Before the player: the harvester's pools, inventory and HUD must exist when it starts.
-        {"name": "Level Systems", "template": "LevelSystems"},
-        {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
+    objects = level_start(theme, [0, 6, 26], 30) + [
         obj("Ground", layer="Ground", position=[0, -0.5, 26], components=[
             mesh("box", [24, 1, 64], theme["ground"]), {"type": "BoxCollider", "size": [24, 1, 64]}]),
         obj("Ground Skirt", position=[0, -3, 26], components=[mesh("box", [23.6, 4, 63.6], theme["side"])]),

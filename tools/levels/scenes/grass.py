@@ -7,7 +7,7 @@ import random
 from gen_common import obj, mesh
 
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
-                             level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
+                             level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
 
 SCENE = "scenes/grass.json"
 
@@ -41,14 +41,7 @@ def build():
     orchard, quarry, summit = area_origin(1), area_origin(2), area_origin(3)
     mz = (MEADOW["z0"] + MEADOW["z1"]) / 2
     mlen = MEADOW["z1"] - MEADOW["z0"]
-    objects = [
-        obj("Sun", rotation=[48, -35, 0], components=[
-            {"type": "Light", "lightType": "Directional", "color": theme["sun"], "intensity": 1.1, "shadows": True}]),
-        obj("Fill Light", position=[0, 8, 18], components=[
-            {"type": "Light", "lightType": "Point", "color": theme["sky"], "intensity": 0.4, "range": 40}]),
-        {"name": "Level Camera", "template": "LevelCamera"},
-        {"name": "Level Systems", "template": "LevelSystems"},
-        {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
+    objects = level_start(theme, [0, 8, 18], 40) + [
         # The valley floor the islands stand above.
         obj("Valley Floor", position=[0, -2.0, 18], components=[
             mesh("box", [60, 1, 80], "#3d6e4a"), {"type": "BoxCollider", "size": [60, 1, 80]}]),
