@@ -1,5 +1,6 @@
-// Queries of PhysicsWorld and the trigger overlap pass. Boxes, spheres and capsules are tested
-// exactly here; hulls and triangle meshes go through Bullet's own narrowphase.
+// Queries of PhysicsWorld, and the distance and overlap tests the trigger pass shares with them.
+// Boxes, spheres and capsules are tested exactly here; hulls and triangle meshes go through
+// Bullet's own narrowphase.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,8 +21,6 @@ using namespace physics_internal;
 namespace {
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
-
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Normalises a cast's direction and clamps its length; false means there is nothing to cast.
 bool PrepareCast(const char* what, glm::vec3 origin, glm::vec3& direction, float& maxDistance) {
@@ -217,6 +216,42 @@ struct CastState {
     RaycastHit best;
 };
 
+bool PhysicsWorld::Impl::ObjectMatches(const btCollisionObject* object, uint32_t layerMask,
+                                       bool includeTriggers) const {
+    const int slot = object->getUserIndex();
+    if (object->getUserIndex2() == BodyObjectTag) return (bodies[slot].solidLayers & layerMask) != 0;
+    if (object->getUserIndex2() == ColliderObjectTag) return ColliderMatches(slot, layerMask, includeTriggers);
+    return false;
+}
+
+bool PhysicsWorld::Impl::ColliderMatches(int collider, uint32_t layerMask, bool includeTriggers) const {
+    if (collider < 0) return false;
+    const ColliderSlot& c = colliders[collider];
+    return c.inWorld && ((layerMask >> c.layer) & 1u) && (includeTriggers || !c.isTrigger);
+}
+
+btTransform PhysicsWorld::Impl::ColliderWorldTransform(uint32_t collider) const {
+    const ColliderSlot& c = colliders[collider];
+    if (c.objectInWorld) return c.object->getWorldTransform();
+    if (c.body >= 0) return bodies[c.body].body->getWorldTransform() * LocalTransform(c);
+    return LocalTransform(c);
+}
+
+void PhysicsWorld::Impl::RefreshBoxes() {
+    if (stepMovedBodies) {
+        // Boxes were taken before the bodies moved; only dynamic bodies move during a step.
+        for (BodySlot& b : bodies)
+            if (b.inWorld && !b.kinematic && b.body->isActive()) world.updateSingleAabb(b.body.get());
+        stepMovedBodies = false;
+    }
+    for (uint32_t i : staleBodies) {
+        BodySlot& b = bodies[i];
+        if (b.boxStale && b.inWorld) world.updateSingleAabb(b.body.get());
+        b.boxStale = false;
+    }
+    staleBodies.clear();
+}
+
 float PhysicsWorld::Impl::SurfaceDistance(uint32_t index, const btVector3& worldPoint, float searchRadius) const {
     const ColliderSlot& c = colliders[index];
     const btTransform t = ColliderWorldTransform(index);
@@ -280,28 +315,6 @@ bool PhysicsWorld::Impl::Overlaps(uint32_t a, uint32_t b) const {
     // Without a separating distance the shapes interpenetrate, or touch too closely to tell.
     if (!btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), results)) return true;
     return results.distance <= sa->getMargin() + sb->getMargin() + ContactOffset;
-}
-
-void PhysicsWorld::Impl::CollectTriggerPairs() {
-    const btBroadphasePairArray& overlapping = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < overlapping.size(); ++i) {
-        const auto* o0 = static_cast<const btCollisionObject*>(overlapping[i].m_pProxy0->m_clientObject);
-        const auto* o1 = static_cast<const btCollisionObject*>(overlapping[i].m_pProxy1->m_clientObject);
-        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE)) continue;
-        ForEachCollider(o0, [&](int c0) {
-            ForEachCollider(o1, [&](int c1) {
-                bool trigger = false;
-                if (c0 < 0 || c1 < 0 || c0 == c1) return;
-                if (!PairAllowed(static_cast<uint32_t>(c0), static_cast<uint32_t>(c1), trigger) || !trigger) return;
-                if (!Overlaps(static_cast<uint32_t>(c0), static_cast<uint32_t>(c1))) return;
-                PairRecord pair;
-                pair.a = static_cast<uint32_t>(std::min(c0, c1));
-                pair.b = static_cast<uint32_t>(std::max(c0, c1));
-                pair.trigger = true;
-                nextPairs.push_back(pair);
-            });
-        });
-    }
 }
 
 namespace {

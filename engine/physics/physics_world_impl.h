@@ -1,6 +1,7 @@
 #pragma once
 // The Bullet side of PhysicsWorld, shared by its source files only. Never include this from a
 // header: game code must not see Bullet.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,30 @@ inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 inline btTransform ToBt(const Pose& pose) { return btTransform(ToBt(pose.rotation), ToBt(pose.position)); }
 inline Pose ToPose(const btTransform& t) { return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())}; }
+
+inline bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+inline btVector3 LinearFactor(Freeze f) {
+    return {HasFreeze(f, Freeze::PositionX) ? 0.0f : 1.0f, HasFreeze(f, Freeze::PositionY) ? 0.0f : 1.0f,
+            HasFreeze(f, Freeze::PositionZ) ? 0.0f : 1.0f};
+}
+
+inline btVector3 AngularFactor(Freeze f) {
+    return {HasFreeze(f, Freeze::RotationX) ? 0.0f : 1.0f, HasFreeze(f, Freeze::RotationY) ? 0.0f : 1.0f,
+            HasFreeze(f, Freeze::RotationZ) ? 0.0f : 1.0f};
+}
+
+// Zeroes a body's velocities, and the ones Bullet interpolates kinematic bodies with.
+inline void StopMotion(btRigidBody& rb) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+}
+
+// Values from callers that cannot be used are logged and replaced.
+float SaneNonNegative(float value, float fallback, const char* what);
+float SaneMass(float mass);
 
 struct ColliderSlot {
     uint32_t generation = 1;
@@ -69,6 +94,9 @@ struct ColliderSlot {
     bool inWorld = false;
     bool wasInWorld = false;
 };
+
+// Copies shape data from the caller, logging and repairing what cannot be used.
+void StoreShape(ColliderSlot& c, const ColliderShape& shape);
 
 struct BodySlot {
     uint32_t generation = 1;
@@ -159,6 +187,11 @@ private:
     const PhysicsWorld::Impl& world;
 };
 
+// Keeps layer filtering per compound child: bodies pass the broadphase on the union of their
+// colliders' layers, and each child pair is checked here.
+bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b);
+void PreTickCallback(btDynamicsWorld* world, btScalar dt);
+
 }  // namespace engine::physics_internal
 
 namespace engine {
@@ -202,29 +235,23 @@ struct PhysicsWorld::Impl {
     bool stepMovedBodies = false;
     float dampingStep = 0.0f;
 
-    // Lookups; a failed lookup logs `what` and returns null.
+    // physics_world.cpp: lookups; a failed lookup logs `what` and returns null.
     BodySlot* FindBody(BodyId id, const char* what);
     const BodySlot* FindBody(BodyId id, const char* what) const;
     ColliderSlot* FindCollider(ColliderId id, const char* what);
     const ColliderSlot* FindCollider(ColliderId id, const char* what) const;
-    BodyId BodyHandle(int index) const;
-    ColliderId ColliderHandle(uint32_t index) const;
+    BodyId BodyHandle(int index) const {
+        if (index < 0) return {};
+        return {static_cast<uint32_t>(index), bodies[index].generation};
+    }
+    ColliderId ColliderHandle(uint32_t index) const { return {index, colliders[index].generation}; }
 
-    bool IsDynamic(int body) const;
-    bool LayersTouch(int a, int b) const;
-    bool PairAllowed(uint32_t a, uint32_t b, bool& trigger) const;
-    // Collider behind one side of a contact or query hit; -1 when unknown.
-    int ColliderOf(const btCollisionObject* object, int childIndex) const;
-    bool ObjectMatches(const btCollisionObject* object, uint32_t layerMask, bool includeTriggers) const;
-    bool ColliderMatches(int collider, uint32_t layerMask, bool includeTriggers) const;
-
-    btTransform LocalTransform(const ColliderSlot& c) const;
-    btTransform ColliderWorldTransform(uint32_t collider) const;
-    // Signed distance from a world point to the collider's surface (negative inside); meshes
-    // report their unsigned distance, searching only within `searchRadius`.
-    float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
-    bool Overlaps(uint32_t a, uint32_t b) const;
-    void CollectTriggerPairs();
+    bool IsDynamic(int body) const { return body >= 0 && !bodies[body].kinematic; }
+    bool LayersTouch(int a, int b) const { return (settings.CollisionMask(a) >> b) & 1u; }
+    btTransform LocalTransform(const ColliderSlot& c) const {
+        const glm::vec3 offset = c.pose.rotation * (c.center * c.scale);
+        return btTransform(physics_internal::ToBt(c.pose.rotation), physics_internal::ToBt(c.pose.position + offset));
+    }
     // Calls f(collider) for each collider an object stands for.
     template <typename F>
     void ForEachCollider(const btCollisionObject* object, F&& f) const {
@@ -238,14 +265,14 @@ struct PhysicsWorld::Impl {
                 for (int i = 0; i < b.compound->getNumChildShapes(); ++i) f(b.compound->getChildShape(i)->getUserIndex());
         }
     }
-    // Brings broadphase boxes up to date before a query.
-    void RefreshBoxes();
-    void MarkBoxStale(uint32_t body);
 
+    // physics_shapes.cpp
     void BuildShape(uint32_t collider);
     void ReleaseShape(ColliderSlot& c);
-    void Refresh(uint32_t collider, bool shapeChanged);
     bool RescaleInPlace(uint32_t collider);
+
+    // physics_placement.cpp
+    void Refresh(uint32_t collider, bool shapeChanged);
     void RefreshBody(uint32_t body);
     void TakeBodyOut(uint32_t body);
     void RebuildBody(uint32_t body);
@@ -255,13 +282,30 @@ struct PhysicsWorld::Impl {
     void UpdateDamping(BodySlot& b, float dt);
     void UpdateGravity(BodySlot& b);
     void SyncTriggers(BodySlot& b);
-    void PurgePairs(uint32_t collider);
-    void WakePartners(uint32_t collider);
+    void MarkBoxStale(uint32_t body);
     void WakeInBox(const btVector3& min, const btVector3& max);
     void Reinsert();
 
+    // physics_contacts.cpp
+    bool PairAllowed(uint32_t a, uint32_t b, bool& trigger) const;
+    // Collider behind one side of a contact; -1 when unknown.
+    int ColliderOf(const btCollisionObject* object, int childIndex) const;
+    void PurgePairs(uint32_t collider);
+    void WakePartners(uint32_t collider);
     void PreTick(float dt);
+    void CollectTriggerPairs();
     void CollectEvents();
+
+    // physics_queries.cpp
+    bool ObjectMatches(const btCollisionObject* object, uint32_t layerMask, bool includeTriggers) const;
+    bool ColliderMatches(int collider, uint32_t layerMask, bool includeTriggers) const;
+    btTransform ColliderWorldTransform(uint32_t collider) const;
+    // Signed distance from a world point to the collider's surface (negative inside); meshes
+    // report their unsigned distance, searching only within `searchRadius`.
+    float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
+    bool Overlaps(uint32_t a, uint32_t b) const;
+    // Brings broadphase boxes up to date before a query.
+    void RefreshBoxes();
 };
 
 }  // namespace engine

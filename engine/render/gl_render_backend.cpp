@@ -13,174 +13,17 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_shaders.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kShadowMapSize = 2048;
-constexpr int kMaxDirectional = 2;
-constexpr int kMaxPoint = 4;
+constexpr int kMaxDirectional = gl_shaders::MaxDirectionalLights;
+constexpr int kMaxPoint = gl_shaders::MaxPointLights;
 // Casters this far behind the shadowed region (towards the light) still cast into it.
 constexpr float kShadowBackExtent = 60.0f;
-
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-uniform vec4 uBaseColor;
-uniform vec3 uEmission;
-uniform sampler2D uTexture;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform int uDirCount;
-uniform vec3 uDirDirection[2];
-uniform vec3 uDirColor[2];
-uniform int uPointCount;
-uniform vec4 uPointPosRange[4];
-uniform vec3 uPointColor[4];
-uniform int uShadowLight;
-uniform mat4 uShadowMatrix;
-uniform float uShadowTexel;
-uniform float uShadowStrength;
-uniform float uShadowDistance;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-
-vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
-
-float Shadow(vec3 n, vec3 l, float viewDistance) {
-    float slope = 1.0 - max(dot(n, l), 0.0);
-    vec3 p = vWorld + n * uShadowTexel * (1.0 + 2.0 * slope);
-    vec4 s = uShadowMatrix * vec4(p, 1.0);
-    vec3 c = s.xyz / s.w * 0.5 + 0.5;
-    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;
-    float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(c.xy + vec2(x, y) * texel * 1.5, c.z - 0.0004));
-    float lit = sum / 9.0;
-    float fade = smoothstep(uShadowDistance * 0.85, uShadowDistance, viewDistance);
-    return mix(1.0 - uShadowStrength * (1.0 - lit), 1.0, fade);
-}
-
-void main() {
-    vec4 base = vColor * uBaseColor * texture(uTexture, vUv);
-    vec3 albedo = ToLinear(base.rgb);
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 toCamera = uCameraPos - vWorld;
-    float viewDistance = length(toCamera);
-    vec3 v = toCamera / max(viewDistance, 1e-4);
-
-    // A touch of sky from above and bounce from below keeps unlit sides readable.
-    vec3 color = albedo * uAmbient * mix(0.6, 1.0, n.y * 0.5 + 0.5);
-    for (int i = 0; i < uDirCount; ++i) {
-        vec3 l = -uDirDirection[i];
-        float ndl = max(dot(n, l), 0.0);
-        if (ndl <= 0.0) continue;
-        float shadow = i == uShadowLight ? Shadow(n, l, viewDistance) : 1.0;
-        vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
-        color += uDirColor[i] * shadow * (albedo * ndl + spec * ndl);
-    }
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 d = uPointPosRange[i].xyz - vWorld;
-        float dist = length(d);
-        float range = uPointPosRange[i].w;
-        if (dist >= range) continue;
-        vec3 l = d / max(dist, 1e-4);
-        float fall = 1.0 - (dist * dist) / (range * range);
-        float attenuation = fall * fall / (1.0 + dist * dist * 0.25);
-        float ndl = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
-        color += uPointColor[i] * attenuation * (albedo * ndl + spec * step(0.0, ndl));
-    }
-    color += ToLinear(uEmission);
-    if (uFog.y > uFog.x) {
-        float f = clamp((viewDistance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        color = mix(color, uFogColor, f * f);
-    }
-    fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
-}
-)";
-
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
-)";
-
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 aPositionSize;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uCameraRight;
-uniform vec3 uCameraUp;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec3 world = aPositionSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * aPositionSize.w;
-    vUv = aCorner + 0.5;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(world, 1.0);
-}
-)";
-
-const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kTexturedFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-uniform sampler2D uTexture;
-void main() { fragColor = vColor * texture(uTexture, vUv); }
-)";
 
 glm::vec3 ToLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
 
@@ -200,10 +43,10 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
+GLuint LinkProgram(const gl_shaders::ProgramSource& source) {
     std::string error;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, source.vertex, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, source.fragment, error) : 0;
     GLuint program = 0;
     if (vs && fs) {
         program = glCreateProgram();
@@ -222,7 +65,7 @@ GLuint LinkProgram(const char* vertex, const char* fragment, const char* name) {
     }
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    if (!program) Log::Error(std::string("Shader ") + name + " does not build: " + error);
+    if (!program) Log::Error(std::string("Shader ") + source.name + " does not build: " + error);
     return program;
 }
 
@@ -242,10 +85,10 @@ public:
     }
 
     bool Init() {
-        lit = LinkProgram(kLitVertex, kLitFragment, "lit");
-        depth = LinkProgram(kDepthVertex, kDepthFragment, "shadow depth");
-        particle = LinkProgram(kParticleVertex, kTexturedFragment, "particle");
-        ui = LinkProgram(kUiVertex, kTexturedFragment, "ui");
+        lit = LinkProgram(gl_shaders::Lit);
+        depth = LinkProgram(gl_shaders::ShadowDepth);
+        particle = LinkProgram(gl_shaders::Particle);
+        ui = LinkProgram(gl_shaders::Ui);
         if (!lit || !depth || !particle || !ui) return false;
 
         auto loc = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };

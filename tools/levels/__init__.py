@@ -1,0 +1,1 @@
+"""The level generator's modules: shared templates and builders, and one file per scene."""

@@ -1,0 +1,13 @@
+"""Build index 5: the desert level, for now the open strip in its own colours with sand drifts."""
+from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+
+SCENE = "scenes/desert.json"
+
+THEME = dict(name="Desert", ground="#e8c27a", side="#d7a95c", sky="#f6d9a8", sun="#fff0c8",
+             trunk="#4f8a3a", leaves=["#5a9a44", "#6aab4f", "#4e8a3c"], rock="#c08a55", canopy="cactus")
+
+
+def build():
+    level = themed_level(THEME, 5, LEVEL_COMPLETED, "sand")
+    level["objects"].append(level_trigger())
+    return level

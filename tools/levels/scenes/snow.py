@@ -1,0 +1,13 @@
+"""Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
+from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+
+SCENE = "scenes/snow.json"
+
+THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="#e8f1ff",
+             trunk="#6d4a30", leaves=["#2f6f5a", "#3d7f66", "#e9f2f7"], rock="#b8c4cc", canopy="cone")
+
+
+def build():
+    level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
+    level["objects"].append(level_trigger())
+    return level
