@@ -71,10 +71,8 @@ bool Harvesting(AutoplayExecutor& x, BotMemory& memory, double now) {
             memory.Block(r, now + 20);
             replan = true;
         }
-    } else if (now - x.GoalStart() > 25) {
-        // Could not get there.
-        memory.Block(goal.what.Get(), now + 30);
-        replan = true;
+    } else {
+        replan = x.GiveUpUnreached(memory, 25, 30);
     }
     x.Walk();
     return replan;
@@ -82,11 +80,7 @@ bool Harvesting(AutoplayExecutor& x, BotMemory& memory, double now) {
 
 bool Delivering(AutoplayExecutor& x, BotMemory& memory, double now) {
     const Goal& goal = x.Current();
-    bool replan = false;
-    if (!x.Arrived() && now - x.GoalStart() > 40) {
-        memory.Block(goal.what.Get(), now + 20);
-        replan = true;
-    }
+    const bool replan = x.GiveUpUnreached(memory, 40, 20);
     if (x.Arrived() && now - x.ArrivedAt() > 2) {
         // Everything is handed over but the run has ended before completing it: a new visit
         // finishes it, so step out and back in.
@@ -254,6 +248,13 @@ bool AutoplayExecutor::Perform(BotMemory& memory) {
         return false;
     }
     return kActions[static_cast<size_t>(goal.kind)](*this, memory, engine::Time::Now());
+}
+
+bool AutoplayExecutor::GiveUpUnreached(BotMemory& memory, double within, double blockFor) {
+    const double now = engine::Time::Now();
+    if (arrived || now - goalStart <= within) return false;
+    memory.Block(goal.what.Get(), now + blockFor);
+    return true;
 }
 
 void AutoplayExecutor::StepOut(vec3 direction, double seconds) {

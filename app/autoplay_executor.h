@@ -53,6 +53,9 @@ public:
     double GoalStart() const { return goalStart; }
     // Walks on towards the spot, or stands once there.
     void Walk();
+    // Not there `within` seconds after the goal was set: blocks what it works on for `blockFor`
+    // seconds and returns true, so that the bot looks for something else.
+    bool GiveUpUnreached(BotMemory& memory, double within, double blockFor);
     // Walks `direction` for `seconds` before heading for the spot again.
     void StepOut(engine::vec3 direction, double seconds);
     // Done with the goal: stand until the next look.
