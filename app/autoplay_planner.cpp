@@ -191,7 +191,7 @@ private:
             const Source& r = s.sources[i];
             bool wanted = false;
             for (const Need& n : t.needs) wanted = wanted || (n.Missing() > 0 && n.kind == r.kind);
-            if (!wanted || !Lasting(r, level)) continue;
+            if (!wanted || !Lasting(s, r, level)) continue;
             const float d = Flat(s.player, r.point);
             if (d < best) {
                 best = d;
@@ -207,13 +207,11 @@ private:
     // Can be taken from now for what it gives.
     bool Usable(const Source& src, int depth) const {
         if (!scope.Counts(src)) return false;
-        if (src.how == SourceKind::Object) return Ripe(src, level);
-        if (src.how == SourceKind::Factory && (!src.input.kind || src.input.required <= 0)) return false;
-        const Yield y = YieldOf(s, src);
-        if (!y.known || !y.vacuum || y.level > level) return false;
-        if (!src.input.kind) return true;
-        return depth < kChainDepth && (now.Renewable(src.input.kind) || now.Stock(src.input.kind) >= src.input.required ||
-                                       src.queued > 0);
+        if (!TakesInput(src)) return Ripe(s, src, level);
+        if (!Gathers(YieldOf(s, src), level)) return false;
+        const Need& in = src.input;
+        return in.kind && in.required > 0 && depth < kChainDepth &&
+               (now.Renewable(in.kind) || now.Stock(in.kind) >= in.required || src.queued > 0);
     }
 
     // The source to take `kind` from: the lowest rank, then the nearest (the one worked on
@@ -242,7 +240,7 @@ private:
         g.source = i;
         g.what = src.ref;
         g.resource = kind;
-        if (src.input.kind) {
+        if (TakesInput(src)) {
             Feed(src, kind, more, purpose, depth, g);
             return true;
         }

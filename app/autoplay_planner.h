@@ -10,9 +10,12 @@
 // Teaching the bot a new mechanic takes one reader and one action:
 //   1. a reader in kReaders (level_reader.cpp) adds the mechanic's rows to the snapshot: a
 //      delivery point (a PointKind) for what the level asks of the player, or a source (a
-//      SourceKind) for what hands out resources, with what level_rules.h needs to judge it;
-//   2. a GoalKind below, its action in kActions (autoplay_executor.cpp), and for a new source
-//      kind the row of kWays (autoplay_planner.cpp) that says which goal takes from it.
+//      SourceKind) for what hands out resources. Rows are judged by their fields (their own
+//      stock or a spawnable, whether they restock), so the checker and the rules take them as
+//      they are, unless the source is paid with another kind (TakesInput, level_rules.h);
+//   2. a GoalKind below and its action in kActions (autoplay_executor.cpp); a new SourceKind
+//      also gets its row in kWays (autoplay_planner.cpp): the goal that takes from it and how
+//      soon it is tried.
 #include <cstddef>
 #include <cstdint>
 #include <span>

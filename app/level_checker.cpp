@@ -1,5 +1,6 @@
 #include "app/level_checker.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>

@@ -4,9 +4,9 @@
 // Reading it is level_reader.h; what it allows is level_rules.h.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -21,7 +21,8 @@ class SpawnableScriptableResource;
 namespace app {
 
 // The rows of one table. Reading again reuses them, and the capacity of their names and lists,
-// since the bot reads the level four times a game second.
+// since the bot reads the level four times a game second. A row's reference holds until the
+// next Add.
 template <class T>
 class Rows {
 public:
@@ -110,21 +111,22 @@ struct Source {
     const game::Resource* kind = nullptr;  // what it gives
     // Pads and factories: what they hand out (a factory that fills the inventory has none).
     const game::SpawnableScriptableResource* spawnable = nullptr;
-    int level = 0;    // objects: the vacuum level needed
-    int stock = 0;    // objects: the full stock
-    int amount = 0;   // objects: what is left now
-    bool vacuum = true;      // objects: gathered by the vacuum at all
-    bool restocks = false;   // objects: fill up again by themselves
+    // What a source without a spawnable gives from its own stock:
+    int level = 0;           // the vacuum level needed
+    int stock = 0;           // the full stock
+    int amount = 0;          // what is left now
+    bool vacuum = true;      // gathered by the vacuum at all
+    bool restocks = false;   // gives again and again: objects that refill, pads
     bool active = false;     // in play: in the level, and for pads and factories open for use
-    bool ripe = false;       // objects: something to gather now, vacuum level aside
-    bool refilling = false;  // objects: empty and restocking
-    bool depleted = false;   // objects
+    bool ripe = false;       // something to take now, vacuum level aside
+    bool refilling = false;  // empty and restocking
+    bool depleted = false;
     Need input;              // factories: the kind paid and the batch
     int perBatch = 0;        // factories: units made per batch
     int queued = 0;          // factories: units paid for and not yet made
     bool intoInventory = false;  // factories: the output goes straight into the inventory
     engine::vec3 point{0};   // where it is: the object's volume, the pad, the factory's panel
-    engine::vec3 output{0};  // factories: where the output appears
+    engine::vec3 output{0};  // factories: where the output appears (the panel, with nowhere set)
 };
 
 // What one spawnable description hands out, as one object of its pool has it.

@@ -240,7 +240,8 @@ void ReadPads(ReadContext& ctx, LevelSnapshot& s) {
         r.kind = p->resourceToSpawn->GetResource();
         r.spawnable = p->resourceToSpawn;
         const auto* pad = p->sceneObject.GetComponentInChildren<game::CustomTrigger>();
-        r.active = p->IsActiveAndEnabled() && TriggerOpen(pad);
+        r.active = r.ripe = p->IsActiveAndEnabled() && TriggerOpen(pad);
+        r.restocks = true;  // drops again on every visit
         r.point = VolumeCentre(pad, p->sceneObject);
     }
 }

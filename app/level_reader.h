@@ -1,12 +1,7 @@
 #pragma once
-// Reads a level's snapshot (level_model.h) out of its live world.
-//
-// Each mechanic has one reader in the table at the top of level_reader.cpp: a function that
-// asks the listing for the component types it reads and adds its rows to the snapshot. A new
-// mechanic (cannon rounds, devices, a mount, travel stations, creatures, chests, traders) adds
-// its reader there, and a row type or a `SourceKind` / `PointKind` in level_model.h when none
-// fits; the bot's planner and the level checker then see its rows without changes of their own
-// beyond what the rows mean (level_rules.h).
+// Reads a level's snapshot (level_model.h) out of its live world. Each mechanic has one reader
+// in kReaders (level_reader.cpp): a function that asks for the component types it reads and
+// adds its rows to the snapshot. autoplay_planner.h says what else a new mechanic needs.
 #include <memory>
 
 #include "app/level_model.h"

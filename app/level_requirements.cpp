@@ -122,7 +122,7 @@ private:
         for (const Source& s : m.sources) {
             if (s.kind != kind) continue;
             if (s.how == SourceKind::Pad && !YieldOf(m, s).known) padWithoutPool = true;
-            if (s.how == SourceKind::Factory)
+            if (TakesInput(s))
                 factoryNote = "the factory " + s.path + " makes it from " + KindName(s.input.kind) +
                               ", which cannot be had";
         }

@@ -6,41 +6,46 @@ namespace app {
 
 Yield YieldOf(const LevelSnapshot& level, const Source& s) {
     Yield y;
-    if (s.how == SourceKind::Object) {
+    if (s.intoInventory) {
+        y.kind = s.kind;
+        y.perTake = 1;
+        y.known = true;
+    } else if (s.spawnable) {
+        if (const Spawnable* made = level.FindSpawnable(s.spawnable)) {
+            y.kind = made->kind;
+            y.level = std::max(made->level, 1);
+            y.perTake = made->stock;
+            y.vacuum = made->vacuum;
+            y.known = true;
+        }
+    } else {
         y.kind = s.kind;
         y.level = std::max(s.level, 1);
         y.perTake = s.stock;
         y.vacuum = s.vacuum;
         y.known = true;
-        return y;
-    }
-    if (s.how == SourceKind::Factory && s.intoInventory) {
-        y.kind = s.kind;
-        y.perTake = 1;
-        y.known = true;
-        return y;
-    }
-    if (const Spawnable* made = level.FindSpawnable(s.spawnable)) {
-        y.kind = made->kind;
-        y.level = std::max(made->level, 1);
-        y.perTake = made->stock;
-        y.vacuum = made->vacuum;
-        y.known = true;
     }
     return y;
+}
+
+bool Gathers(const Yield& y, int vacuumLevel) {
+    return y.known && y.kind && y.vacuum && y.level <= vacuumLevel;
+}
+
+bool TakesInput(const Source& s) {
+    return s.how == SourceKind::Factory;
 }
 
 bool Restocks(bool autoRecharge, bool spawnable) {
     return autoRecharge && !spawnable;
 }
 
-bool Ripe(const Source& o, int vacuumLevel) {
-    return o.how == SourceKind::Object && o.ripe && o.vacuum && o.level <= vacuumLevel;
+bool Ripe(const LevelSnapshot& level, const Source& s, int vacuumLevel) {
+    return !TakesInput(s) && s.ripe && Gathers(YieldOf(level, s), vacuumLevel);
 }
 
-bool Lasting(const Source& o, int vacuumLevel) {
-    return o.how == SourceKind::Object && o.active && o.vacuum && o.level <= vacuumLevel &&
-           (!o.depleted || o.refilling);
+bool Lasting(const LevelSnapshot& level, const Source& s, int vacuumLevel) {
+    return !TakesInput(s) && s.active && (!s.depleted || s.refilling) && Gathers(YieldOf(level, s), vacuumLevel);
 }
 
 std::span<const Need> UpgradeCost(const LevelSnapshot& level, int vacuumLevel) {
@@ -118,12 +123,11 @@ void AvailableAt(const LevelSnapshot& level, int vacuumLevel, const Scope& scope
     for (const Held& h : level.inventory)
         if (h.kind) a.AddStock(h.kind, h.amount);
     for (const Source& s : level.sources) {
-        if (s.how == SourceKind::Factory || !scope.Counts(s)) continue;
-        if (s.how == SourceKind::Object && scope.mode == Scope::Now && !Lasting(s, vacuumLevel))
-            continue;
+        if (TakesInput(s) || !scope.Counts(s)) continue;
+        if (scope.mode == Scope::Now && !Lasting(level, s, vacuumLevel)) continue;
         const Yield y = YieldOf(level, s);
-        if (!y.known || !y.kind || !y.vacuum || y.level > vacuumLevel) continue;
-        if (s.how == SourceKind::Pad || s.restocks) a.Renew(y.kind, y.level);
+        if (!Gathers(y, vacuumLevel)) continue;
+        if (s.restocks) a.Renew(y.kind, y.level);
         else a.AddStock(y.kind, scope.mode == Scope::Now ? s.amount : s.stock);
     }
     // Factories, until no more of them can be fed; each counts once.
@@ -133,10 +137,10 @@ void AvailableAt(const LevelSnapshot& level, int vacuumLevel, const Scope& scope
         changed = false;
         for (size_t i = 0; i < level.sources.size(); ++i) {
             const Source& f = level.sources[i];
-            if (counted[i] || f.how != SourceKind::Factory || !scope.Counts(f)) continue;
+            if (counted[i] || !TakesInput(f) || !scope.Counts(f)) continue;
             if (!f.input.kind || f.input.required <= 0 || !f.kind) continue;
             const Yield y = YieldOf(level, f);
-            if (!y.known || !y.vacuum || y.level > vacuumLevel) continue;
+            if (!Gathers(y, vacuumLevel)) continue;
             const long long perUnit = y.perTake;
             if (a.Renewable(f.input.kind)) {
                 a.Renew(f.kind, std::max(a.RenewableAt(f.input.kind), y.level));
@@ -162,7 +166,7 @@ GatheringLevels GatheringLevelsOf(const LevelSnapshot& level, const game::Resour
                                   const Scope& scope) {
     GatheringLevels g;
     for (const Source& s : level.sources) {
-        if (s.how == SourceKind::Factory || s.kind != kind || !scope.Counts(s)) continue;
+        if (TakesInput(s) || s.kind != kind || !scope.Counts(s)) continue;
         const Yield y = YieldOf(level, s);
         if (!y.known) continue;
         if (!y.vacuum) g.byHand = true;

@@ -13,23 +13,27 @@ namespace app {
 
 constexpr int kNeverLevel = INT_MAX;
 
-// What taking from a source hands out.
+// What taking from a source hands out: its own stock, what its spawnable's pool hands out, or
+// units straight into the inventory.
 struct Yield {
     const game::Resource* kind = nullptr;
     int level = 1;      // the vacuum level that gathers it
     int perTake = 0;    // units per object, or per factory unit
     bool vacuum = true;  // gathered by the vacuum (or straight into the inventory)
-    bool known = false;  // false: a pad or factory whose spawnable the level keeps no pool for
+    bool known = false;  // false: its spawnable has no pool the level keeps (or none seen yet)
 };
 Yield YieldOf(const LevelSnapshot& level, const Source& source);
+bool Gathers(const Yield& yield, int vacuumLevel);
+// Paid with another kind (factories) rather than taken.
+bool TakesInput(const Source& source);
 
-// A resource object's own stock restocks only when it says so and is no spawnable: a spawnable
-// never refills by itself, its pads are what lasts.
+// A resource object restocks only when it says so and is no spawnable: a spawnable never
+// refills by itself, its pads are what lasts.
 bool Restocks(bool autoRecharge, bool spawnable);
-// Something to gather from this object now with a vacuum of `vacuumLevel`.
-bool Ripe(const Source& object, int vacuumLevel);
+// Something to take from this source now with a vacuum of `vacuumLevel`.
+bool Ripe(const LevelSnapshot& level, const Source& source, int vacuumLevel);
 // Will give with this vacuum, now or once restocked.
-bool Lasting(const Source& object, int vacuumLevel);
+bool Lasting(const LevelSnapshot& level, const Source& source, int vacuumLevel);
 
 // The cost of reaching vacuum level `level` (level 1 is free); empty past the last upgrade.
 std::span<const Need> UpgradeCost(const LevelSnapshot& level, int vacuumLevel);

@@ -74,7 +74,7 @@ public:
         s.name = s.path = name;
         s.kind = &sand;
         s.spawnable = &sandPile;
-        s.active = true;
+        s.active = s.ripe = s.restocks = true;
         s.point = at;
         return s;
     }

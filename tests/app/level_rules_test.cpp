@@ -149,7 +149,9 @@ TEST(LevelRules, GatheringLevelsCountPadsByWhatTheirPoolHandsOut) {
     EXPECT_TRUE(AvailableAt(b.level, 2).Renewable(&b.sand)) << "the pad lasts";
     EXPECT_FALSE(AvailableAt(b.level, 1).Renewable(&b.sand));
 
-    pad.spawnable = nullptr;  // a pool the level does not keep
+    game::SpawnableScriptableResource unpooled;  // a description the level keeps no pool for
+    unpooled.resourceType = &b.sand;
+    pad.spawnable = &unpooled;
     g = GatheringLevelsOf(b.level, &b.sand);
     EXPECT_EQ(g.lowest, 3);
     EXPECT_FALSE(AvailableAt(b.level, 2).Renewable(&b.sand));
