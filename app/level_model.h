@@ -85,7 +85,6 @@ struct DeliveryPoint {
     bool complete = false;
     int stage = 0;     // areas: locked * 2 + discovered, progress the bot watches
     int maxLevel = 0;  // shops: the highest vacuum level sold here
-    int source = -1;   // factories: their row among the sources
     engine::vec3 volume{0};  // where to stand to deliver
 
     int Delivered() const {

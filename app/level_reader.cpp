@@ -309,7 +309,6 @@ void ReadQuests(ReadContext& ctx, LevelSnapshot& s) {
 // A factory is two rows: a source of its output and a delivery point for its batch.
 void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
     for (const game::ResourceFactory* f : ctx.listing.Of<game::ResourceFactory>()) {
-        const int row = static_cast<int>(s.sources.size());
         Source& r = s.sources.Add();
         Name(r, *f, ctx);
         r.how = SourceKind::Factory;
@@ -334,7 +333,6 @@ void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
         p.needs.push_back(r.input);
         p.open = r.active;
         p.volume = r.point;
-        p.source = row;
     }
 }
 
