@@ -33,6 +33,18 @@ TEST(AutoplayPlanner, PicksTheGoalThatMovesTheLevelOn) {
         const char* resource;
     };
     const engine::vec3 ahead{0, 0, 10}, behind{0, 0, -6};
+    // Stone that needs the second vacuum, and a shop that sells it.
+    auto quarry = [&](LevelBuilder& b) {
+        b.Area("Quarry", b.stone, 6, ahead);
+        b.Object("Boulder", b.stone, 2, {2, 0, 0});
+        b.Shop("Shop", 2, behind);
+    };
+    // Sand that only a mill makes, from grass that lies ready.
+    auto mill = [&](LevelBuilder& b) -> Source& {
+        b.Area("Farmer", b.sand, 2, ahead);
+        b.Object("Tuft", b.grass, 1, {3, 0, 0});
+        return b.Factory("Mill", b.grass, 5, b.sand, 1, {-5, 0, 0});
+    };
     const Case cases[] = {
         {"a held need is delivered",
          [&](LevelBuilder& b) {
@@ -65,17 +77,13 @@ TEST(AutoplayPlanner, PicksTheGoalThatMovesTheLevelOn) {
          GoalKind::Wait, "Meadow", "Bare Tuft", "nothing"},
         {"a need too strong for the vacuum sends it to gather the shop's price",
          [&](LevelBuilder& b) {
-             b.Area("Quarry", b.stone, 6, ahead);
-             b.Object("Boulder", b.stone, 2, {2, 0, 0});
+             quarry(b);
              b.Object("Tuft", b.grass, 1, {4, 0, 0});
-             b.Shop("Shop", 2, behind);
          },
          GoalKind::Harvest, "Shop", "Tuft", "Grass"},
         {"the shop is bought once its price is held",
          [&](LevelBuilder& b) {
-             b.Area("Quarry", b.stone, 6, ahead);
-             b.Object("Boulder", b.stone, 2, {2, 0, 0});
-             b.Shop("Shop", 2, behind);
+             quarry(b);
              b.Hold(b.grass, 5);
          },
          GoalKind::Deliver, "Shop", "-", "nothing"},
@@ -93,28 +101,16 @@ TEST(AutoplayPlanner, PicksTheGoalThatMovesTheLevelOn) {
              b.Shop("Shop", 2, behind);
          },
          GoalKind::LevelEnd, "-", "-", "nothing"},
-        {"a need only a factory makes: its input is gathered first",
-         [&](LevelBuilder& b) {
-             b.Area("Farmer", b.sand, 2, ahead);
-             b.Factory("Mill", b.grass, 5, b.sand, 1, {-5, 0, 0});
-             b.Object("Tuft", b.grass, 1, {3, 0, 0});
-         },
+        {"a need only a factory makes: its input is gathered first", [&](LevelBuilder& b) { mill(b); },
          GoalKind::Harvest, "Farmer", "Tuft", "Grass"},
         {"a need only a factory makes: paid once a batch is held",
          [&](LevelBuilder& b) {
-             b.Area("Farmer", b.sand, 2, ahead);
-             b.Factory("Mill", b.grass, 5, b.sand, 1, {-5, 0, 0});
-             b.Object("Tuft", b.grass, 1, {3, 0, 0});
+             mill(b);
              b.Hold(b.grass, 5);
          },
          GoalKind::Pay, "Farmer", "Mill", "Grass"},
         {"a need only a factory makes: what is paid for is waited for",
-         [&](LevelBuilder& b) {
-             b.Area("Farmer", b.sand, 2, ahead);
-             b.Factory("Mill", b.grass, 5, b.sand, 1, {-5, 0, 0}).queued = 2;
-             b.Object("Tuft", b.grass, 1, {3, 0, 0});
-         },
-         GoalKind::Wait, "Farmer", "Mill", "Sand"},
+         [&](LevelBuilder& b) { mill(b).queued = 2; }, GoalKind::Wait, "Farmer", "Mill", "Sand"},
         {"a factory fed by another factory is worked back to the first input",
          [&](LevelBuilder& b) {
              b.Area("Glazier", b.glass, 1, ahead);
