@@ -3,19 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/key_steering.h"
+#include "app/autoplay_executor.h"
+#include "app/autoplay_planner.h"
+#include "app/level_model.h"
+#include "app/level_reader.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/input/scripted_input.h"
-#include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_builder.h"
-
-namespace game {
-class Resource;
-class ResourceObject;
-}  // namespace game
 
 namespace app {
 
@@ -24,7 +19,8 @@ namespace app {
 // surface to resources its vacuum can take, delivers them, pays factories, buys the next vacuum
 // when a needed resource is too strong for the current one, and walks into the level end when
 // nothing more can be fed. Prints one "autoplay:" line per step of the way. Fails when nothing
-// has moved forward (inventory, deliveries, areas, vacuum, scene) for `stuckSeconds` of game time.
+// has moved forward (inventory, deliveries, areas, vacuum, scene) for `stuckSeconds` of game
+// time. Reading the level, planning and acting are apart: see autoplay_planner.h.
 class Autoplay {
 public:
     // With `stopAtLevelEnd` false it plays on from level to level and is never done.
@@ -42,39 +38,18 @@ public:
     int CompletedScene() const { return completedScene; }
     engine::ScriptedInput& Source() { return keys; }
 
-    enum class Act { None, Harvest, Deliver, Pay, Step, Wait, LevelEnd };
-
 private:
-    struct Goal {
-        Act act = Act::None;
-        engine::Ref<engine::Component> what;    // the object worked on
-        engine::Ref<engine::Component> target;  // the consumer or quest it is for
-        const game::Resource* kind = nullptr;
-        engine::vec3 point{0};  // where to stand
-        float arrive = 0.4f;    // metres, on the ground
-        bool go = true;         // false: stay where the player is
-        std::string text;       // what the progress line says
-    };
-
     void OnSceneChanged(int index);
-    void OnLevelEnd();
-    void Plan();
-    void Perform();
-    void Walk();
-    void TapFactory();
+    void Look();
+    void ReportChanges();
     bool CheckProgress();
-    void EnsureNavMesh();
-    void Rebake();
-    bool Growing() const;
     void SetGoal(Goal goal);
-    void Say(const std::string& text) const;
-    bool Blocked(const engine::Component* c) const;
-    void Block(const engine::Component* c, double seconds);
-    bool Reachable(engine::vec3 point, float tolerance);
-    engine::vec3 NozzleOffset() const;
 
     engine::ScriptedInput keys;
-    KeySteering steer{keys};
+    AutoplayExecutor executor{keys};
+    LevelReader reader;
+    LevelSnapshot level;
+    BotMemory memory;
     double stuckLimit;
     bool stopAtLevelEnd;
 
@@ -89,41 +64,16 @@ private:
 
     // Progress: a fingerprint of everything that counts, and when it last changed.
     std::vector<int64_t> fingerprint;
+    std::vector<int64_t> scratch;
     double lastProgress = 0;
     double nextPlan = 0;
-
-    // Navigation.
-    engine::Ref<engine::Component> ownSurface;
     // After a completion: bake again once the new ground has grown, at the latest then.
     double settleBakeAt = -1;
-    double lastBake = -100;
-    engine::NavGeometry bakedGeometry;  // what the bot's last bake was made from
-    engine::NavMeshPath path;
-    size_t corner = 0;
-    double pathTime = -100;
-    engine::vec3 pathGoal{0};
-    bool arrived = false;
-    double arrivedAt = 0;
-    engine::vec3 lastPlace{0};
-    double lastPlaceTime = 0;
-    double unstickUntil = 0;
-    engine::vec3 unstickDir{0};
 
-    Goal goal;
     std::string phase;     // what the bot is doing, for the failure reason
     std::string unfed;     // open delivery points' needs that cannot be gathered
     std::string phaseKey;  // the same without its counts, to print only changes
-    double goalStart = 0;
-    int tapState = 0;  // factory payment: 0 idle, 1 pressed, 2 released
-    int tapsTried = 0;
-    int heldBeforeTap = 0;
-
-    struct Blocking {
-        engine::Ref<engine::Component> what;
-        double until = 0;
-    };
-    std::vector<Blocking> blocked;
-    std::vector<int> completeState;  // per consumer and quest, for the lines on completion
+    std::vector<int> completeState;  // per delivery point played, for the lines on completion
     int vacuumLevel = -1;
 };
 
