@@ -11,21 +11,15 @@
 #include "app/level_reader.h"
 #include "app/level_requirements.h"
 #include "engine/app/application.h"
+#include "engine/app/engine_host.h"
 #include "engine/app/startup.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/assets/template.h"
-#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
-#include "engine/nav/nav_system.h"
-#include "engine/physics/physics_system.h"
-#include "engine/render/render_backend.h"
-#include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/common/global_manager.h"
 #include "game/resources/resource_object.h"
 #include "game/resources/resources_pool.h"
@@ -41,42 +35,9 @@ using Kind = LevelIssue::Kind;
 constexpr const char* kGlobalManagerFile = "templates/GlobalManager.json";
 
 // The runner's world, headless: physics, navigation, a null renderer, UI, input, silent audio.
-class Harness {
-public:
-    explicit Harness(const engine::ProjectSettings& s)
-        : world({s.fixedStep, s.maxStepsPerFrame}),
-          scenes(world),
-          physics(world, s),
-          nav(world),
-          render(world, engine::MakeNullRenderBackend()),
-          ui(world) {
-        render.SetViewport({1280, 720});
-        engine::AudioSystem::Install(world, true);
-        // Singletons of an earlier world must not stand in for this world's.
-        game::GlobalManager::Instance.Reset();
-    }
-    ~Harness() {
-        engine::AudioSystem::Uninstall();
-        game::GlobalManager::Instance.Reset();
-    }
-    Harness(const Harness&) = delete;
-    Harness& operator=(const Harness&) = delete;
-
-    void Frames(int count, float dt) {
-        for (int i = 0; i < count; ++i) {
-            input.BeginFrame(dt);
-            world.Frame(dt);
-        }
-    }
-
-    engine::World world;
-    engine::SceneManager scenes;
-    engine::PhysicsSystem physics;
-    engine::NavSystem nav;
-    engine::RenderSystem render;
-    engine::UISystem ui;
-    engine::InputSystem input;
-};
+void Frames(engine::EngineHost& host, int count, float dt) {
+    for (int i = 0; i < count; ++i) host.Frame(dt);
+}
 
 // Error and warning lines captured so far, as issues of `scene`; the capture is cleared.
 void TakeLines(engine::LogCapture& capture, const std::string& scene, const std::string& phase,
@@ -90,23 +51,28 @@ void TakeLines(engine::LogCapture& capture, const std::string& scene, const std:
 }
 
 // Runs `body` in a fresh headless world: the one place that makes one.
-void InHeadlessWorld(const std::function<void(Harness&)>& body) {
-    Harness h(engine::ProjectSettings::Current());
-    body(h);
+void InHeadlessWorld(const std::function<void(engine::EngineHost&)>& body) {
+    // Singletons of an earlier world must not stand in for this world's.
+    game::GlobalManager::Instance.Reset();
+    {
+        std::unique_ptr<engine::EngineHost> host = engine::EngineHost::Create();
+        body(*host);
+    }
+    game::GlobalManager::Instance.Reset();
 }
 
 // Copies one object of every pool the level keeps, so that the pooled templates load here (the
 // game copies them only when first needed), and notes what the spawnable ones hand out.
-void ExercisePools(Harness& h, LevelSnapshot& level, engine::LogCapture& capture, const std::string& scene,
+void ExercisePools(engine::EngineHost& h, LevelSnapshot& level, engine::LogCapture& capture, const std::string& scene,
                    std::vector<LevelIssue>& issues) {
     std::vector<game::ResourcesPool*> registries;
-    h.world.FindAllOfType(registries, true);
+    h.GetWorld().FindAllOfType(registries, true);
     auto exercise = [&](game::Pool& pool, const std::function<void(engine::SceneObject&)>& look) {
         if (!pool.pooledObject) return;
         const std::string name = pool.pooledObject->path;
         engine::SceneObject* obj = pool.GetOne();
         if (obj && look) look(*obj);
-        h.Frames(1, 1.0f / 60.0f);
+        Frames(h, 1, 1.0f / 60.0f);
         if (obj && !obj->IsDestroyed()) pool.Release(obj);
         TakeLines(capture, scene, "pooled template " + name, issues);
     };
@@ -156,10 +122,10 @@ void CheckGlobalManager(const LevelCheckOptions& options, engine::LogCapture& ca
     const std::string scene = kGlobalManagerFile;
     result.checked.push_back(scene);
     engine::AssetDatabase::Instance().Clear();
-    InHeadlessWorld([&](Harness& h) {
+    InHeadlessWorld([&](engine::EngineHost& h) {
         engine::RunBeforeSceneLoad();
         TakeLines(capture, scene, "start-up", result.issues);
-        h.Frames(options.frames, options.frameTime);
+        Frames(h, options.frames, options.frameTime);
         TakeLines(capture, scene, "running", result.issues);
         // The vacuum models are copied onto the player one at a time as the vacuum improves.
         if (const auto* manager = game::VacuumUpgradesManager::Instance.Get()) {
@@ -168,9 +134,9 @@ void CheckGlobalManager(const LevelCheckOptions& options, engine::LogCapture& ca
                 if (u && u->GetVacuumModelTemplate()) models.push_back(u->GetVacuumModelTemplate());
             for (const engine::Template* t : models) {
                 engine::SceneObject* copy = engine::Instantiate(t);
-                h.Frames(1, options.frameTime);
-                if (copy && !copy->IsDestroyed()) h.world.Destroy(copy);
-                h.Frames(1, options.frameTime);
+                Frames(h, 1, options.frameTime);
+                if (copy && !copy->IsDestroyed()) h.GetWorld().Destroy(copy);
+                Frames(h, 1, options.frameTime);
                 TakeLines(capture, scene, "vacuum model " + t->path, result.issues);
             }
         }
@@ -185,22 +151,22 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     engine::AssetDatabase::Instance().Clear();
     // Read while the world stands; judged after it is gone (the rows keep what they need).
     LevelSnapshot level;
-    InHeadlessWorld([&](Harness& h) {
+    InHeadlessWorld([&](engine::EngineHost& h) {
         engine::RunBeforeSceneLoad();
         capture.Clear();  // the GlobalManager's own lines were reported on their own
-        h.scenes.LoadScene(index);
+        h.Scenes().LoadScene(index);
         TakeLines(capture, file, "load", result.issues);
-        h.Frames(options.frames, options.frameTime);
-        if (h.scenes.ActiveBuildIndex() != index)
+        Frames(h, options.frames, options.frameTime);
+        if (h.Scenes().ActiveBuildIndex() != index)
             result.issues.push_back({Kind::Log, file, "running",
                                      "the scene left for build index " +
-                                         std::to_string(h.scenes.ActiveBuildIndex()) +
+                                         std::to_string(h.Scenes().ActiveBuildIndex()) +
                                          " within " + std::to_string(options.frames) + " frames"});
         TakeLines(capture, file, "running", result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;
-        LevelReader().Read(h.world, level, read, true);
+        LevelReader().Read(h.GetWorld(), level, read, true);
         ExercisePools(h, level, capture, file, result.issues);
     });
     TakeLines(capture, file, "teardown", result.issues);
