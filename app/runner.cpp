@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/app/application.h"
+#include "engine/app/engine_registration.h"
 #include "engine/app/startup.h"
 #include "engine/app/window.h"
 #include "engine/assets/asset_database.h"
@@ -29,10 +30,12 @@
 #include "engine/input/sdl_input_source.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics_system.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/render/gl_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_registration.h"
 
 namespace app {
 
@@ -118,6 +121,10 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
 }
 
 int Run(const RunOptions& options) {
+    engine::RegisterEngineTypes(engine::TypeRegistry::Instance());
+    game::RegisterGameTypes(engine::TypeRegistry::Instance());
+    game::RegisterGameStartup();
+
     quitRequested = false;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

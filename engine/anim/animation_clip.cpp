@@ -15,13 +15,6 @@ using nlohmann::json;
 
 namespace {
 
-const bool keyModeNames = RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
-                                                 {"Linear", KeyMode::Linear},
-                                                 {"Constant", KeyMode::Constant},
-                                                 {"smooth", KeyMode::Smooth},
-                                                 {"linear", KeyMode::Linear},
-                                                 {"constant", KeyMode::Constant}});
-
 // A bad key drops only itself, so the rest of the track still plays.
 bool ReadKeys(AnimationCurve& curve, const json& j, LoadContext& ctx) {
     if (!j.is_array()) {
@@ -103,6 +96,12 @@ PropertyTable& Properties() {
 }  // namespace
 
 void ClipTrack::Describe(TypeBuilder<ClipTrack>& type) {
+    RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
+                                                     {"Linear", KeyMode::Linear},
+                                                     {"Constant", KeyMode::Constant},
+                                                     {"smooth", KeyMode::Smooth},
+                                                     {"linear", KeyMode::Linear},
+                                                     {"constant", KeyMode::Constant}});
     type.Field("path", &ClipTrack::path)
         .Field("property", &ClipTrack::property)
         .Field("mode", &ClipTrack::mode);
@@ -192,9 +191,5 @@ Component* AnimatedProperties::FindComponent(const SceneObject& object, std::str
     }
     return nullptr;
 }
-
-VV_REGISTER_TYPE(ClipTrack)
-VV_REGISTER_TYPE(ClipEvent)
-VV_REGISTER_TYPE(AnimationClip)
 
 }  // namespace engine

@@ -69,9 +69,6 @@ float AnimationCurve::Evaluate(float time) const {
     return std::isfinite(v) ? v : k0.value;
 }
 
-VV_REGISTER_TYPE(Keyframe)
-VV_REGISTER_TYPE(AnimationCurve)
-
 namespace detail {
 
 template <>

@@ -65,9 +65,4 @@ ColliderShape MeshCollider::Shape() const {
     return ColliderShape::Mesh(vertices, indices);
 }
 
-VV_REGISTER_TYPE(BoxCollider)
-VV_REGISTER_TYPE(SphereCollider)
-VV_REGISTER_TYPE(CapsuleCollider)
-VV_REGISTER_TYPE(MeshCollider)
-
 }  // namespace engine

@@ -8,12 +8,11 @@
 
 namespace engine {
 
-namespace {
-std::vector<std::unique_ptr<TypeInfo>>& Types() {
-    static std::vector<std::unique_ptr<TypeInfo>> types;
-    return types;
+TypeRegistry& TypeRegistry::Instance() {
+    static TypeRegistry registry;
+    return registry;
 }
-}  // namespace
+
 
 std::string DemangledName(const std::type_info& type) {
     int status = 0;
@@ -64,30 +63,36 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    for (const auto& t : Types())
+    for (const auto& t : Instance().types)
         if (t->name == name) return t.get();
     return nullptr;
 }
 
 TypeInfo& TypeRegistry::Add(std::string name, const std::type_info& cppType) {
-    for (const auto& t : Types())
+    for (const auto& t : Instance().types)
         if (t->name == name && t->cppType != &cppType && *t->cppType != cppType)
             Log::Error("Two types are registered as " + name + "; data files will see the first.");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
     info->cppType = &cppType;
-    Types().push_back(std::move(info));
-    return *Types().back();
+    Instance().types.push_back(std::move(info));
+    return *Instance().types.back();
 }
 
-const std::vector<std::unique_ptr<TypeInfo>>& TypeRegistry::All() { return Types(); }
+const std::vector<std::unique_ptr<TypeInfo>>& TypeRegistry::All() { return Instance().types; }
 
 void TypeRegistry::SetExecutionOrder(std::string_view name, int order) {
-    for (const auto& t : Types())
+    for (const auto& t : Instance().types)
         if (t->name == name) t->executionOrder = order;
 }
 
 namespace detail {
+
+void CheckRegisteredName(const TypeInfo& info, const char* name) {
+    if (info.name != name)
+        Log::Error("Type " + info.name + " is registered as " + name +
+                   " after its first use; data files see it as " + info.name + ".");
+}
 
 void CallPersistent(const PersistentCall& call, const Value* eventArgument) {
     Component* target = call.target.Get();

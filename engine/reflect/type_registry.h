@@ -56,13 +56,30 @@ struct TypeInfo {
     bool IsA(const TypeInfo& other) const;
 };
 
+// Every type data files can name. Each engine module and the game list theirs in one
+// registration function that the runner, the tests and the benchmarks call at start-up.
 class TypeRegistry {
 public:
+    // The one registry of the process.
+    static TypeRegistry& Instance();
+
+    // Registers T under its data-file name. Registering a type again changes nothing, so
+    // every world of a test run can ask for the same registrations.
+    template <class T>
+    const TypeInfo& Register(const char* name);
+    // Names an enum's values for data files.
+    template <class E>
+    void Enum(std::vector<std::pair<std::string, E>> names);
+
     static const TypeInfo* Find(std::string_view name);
     static TypeInfo& Add(std::string name, const std::type_info& cppType);
     static const std::vector<std::unique_ptr<TypeInfo>>& All();
     // Applies the execution-order table from the project settings.
     static void SetExecutionOrder(std::string_view name, int order);
+
+private:
+    TypeRegistry() = default;
+    std::vector<std::unique_ptr<TypeInfo>> types;
 };
 
 namespace detail {
@@ -91,6 +108,8 @@ template <class F>
 bool ReadField(F& out, const nlohmann::json& j, LoadContext& ctx);
 
 void ReportFieldError(LoadContext& ctx, std::string_view field, std::string_view message);
+// One error line when a type was first built under another name than the one it registers.
+void CheckRegisteredName(const TypeInfo& info, const char* name);
 }  // namespace detail
 
 // Builds the description of one type; components, records and data assets all use it.

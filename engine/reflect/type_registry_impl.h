@@ -163,14 +163,18 @@ const TypeInfo& TypeOf() {
     return info;
 }
 
-}  // namespace engine
+template <class T>
+const TypeInfo& TypeRegistry::Register(const char* name) {
+    // Named before the first build; a type already built (as another's base) keeps its record.
+    if (!detail::TypeNameOverride<T>::name) detail::TypeNameOverride<T>::name = name;
+    const TypeInfo& info = TypeOf<T>();
+    detail::CheckRegisteredName(info, name);
+    return info;
+}
 
-// Registers a type under its plain name at start-up, so data files can name it.
-#define VV_REGISTER_TYPE(T)                                                         \
-    namespace {                                                                     \
-    [[maybe_unused]] const bool vvRegistered_##T = [] {                             \
-        ::engine::detail::TypeNameOverride<T>::name = #T;                           \
-        ::engine::TypeOf<T>();                                                      \
-        return true;                                                                \
-    }();                                                                            \
-    }
+template <class E>
+void TypeRegistry::Enum(std::vector<std::pair<std::string, E>> names) {
+    RegisterEnum<E>(std::move(names));
+}
+
+}  // namespace engine

@@ -116,6 +116,4 @@ void MeshRenderer::RebuildDeformedIfChanged() {
 void MeshRenderer::OnEnable() { RenderSystem::Register(*this); }
 void MeshRenderer::OnDisable() { RenderSystem::Unregister(*this); }
 
-VV_REGISTER_TYPE(MeshRenderer)
-
 }  // namespace engine

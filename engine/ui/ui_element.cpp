@@ -17,6 +17,18 @@ float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 }  // namespace
 
 void UIElementAnimation::Describe(TypeBuilder<UIElementAnimation>& type) {
+    RegisterEnum<EaseKind>({
+        {"Linear", EaseKind::Linear},
+        {"EaseIn", EaseKind::EaseIn},
+        {"EaseOut", EaseKind::EaseOut},
+        {"EaseInOut", EaseKind::EaseInOut},
+        {"EaseInElastic", EaseKind::EaseInElastic},
+        {"EaseOutElastic", EaseKind::EaseOutElastic},
+        {"EaseInOutElastic", EaseKind::EaseInOutElastic},
+        {"EaseInBounce", EaseKind::EaseInBounce},
+        {"EaseOutBounce", EaseKind::EaseOutBounce},
+        {"EaseInOutBounce", EaseKind::EaseInOutBounce},
+    });
     type.Field("fade", &UIElementAnimation::fade)
         .Field("scale", &UIElementAnimation::scale)
         .Field("slide", &UIElementAnimation::slide)
@@ -196,7 +208,5 @@ void UIElement::OnUpdate() {
 void UIElement::OnDisable() {
     if (phase != Phase::Idle) Finish();
 }
-
-VV_REGISTER_TYPE(UIElement)
 
 }  // namespace engine

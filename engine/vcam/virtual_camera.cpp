@@ -14,18 +14,6 @@ namespace engine {
 
 namespace {
 
-[[maybe_unused]] const bool enumNames = [] {
-    RegisterEnum<CameraBody>({{"Fixed", CameraBody::Fixed},
-                              {"Follow", CameraBody::Follow},
-                              {"TrackedDolly", CameraBody::TrackedDolly}});
-    RegisterEnum<CameraAim>({{"None", CameraAim::None},
-                             {"LookAt", CameraAim::LookAt},
-                             {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
-    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
-    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
-    return true;
-}();
-
 uint64_t nextActivation = 0;
 
 // ln(100): damping seconds are the time to close all but 1% of a gap.
@@ -69,12 +57,14 @@ CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float 
 }
 
 void FollowBody::Describe(TypeBuilder<FollowBody>& type) {
+    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
     type.Field("offset", &FollowBody::offset)
         .Field("space", &FollowBody::space)
         .Field("damping", &FollowBody::damping);
 }
 
 void DollyBody::Describe(TypeBuilder<DollyBody>& type) {
+    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
     type.Field("track", &DollyBody::track)
         .Field("pathPosition", &DollyBody::pathPosition)
         .Field("units", &DollyBody::units)
@@ -87,6 +77,12 @@ void AimSettings::Describe(TypeBuilder<AimSettings>& type) {
 }
 
 void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
+    RegisterEnum<CameraBody>({{"Fixed", CameraBody::Fixed},
+                              {"Follow", CameraBody::Follow},
+                              {"TrackedDolly", CameraBody::TrackedDolly}});
+    RegisterEnum<CameraAim>({{"None", CameraAim::None},
+                             {"LookAt", CameraAim::LookAt},
+                             {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
     type.Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
@@ -283,7 +279,5 @@ void VirtualCamera::UpdateState(float dt) {
     followWarped = false;
     followWarp = lookAtWarp = vec3(0);
 }
-
-VV_REGISTER_TYPE(VirtualCamera)
 
 }  // namespace engine

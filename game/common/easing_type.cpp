@@ -10,20 +10,6 @@ namespace game {
 
 namespace {
 
-[[maybe_unused]] const bool motionNamesRegistered = engine::RegisterEnum<MotionKind>({
-    {"Custom", MotionKind::Custom},
-    {"Linear", MotionKind::Linear},
-    {"EaseIn", MotionKind::EaseIn},
-    {"EaseOut", MotionKind::EaseOut},
-    {"EaseInOut", MotionKind::EaseInOut},
-    {"EaseInElastic", MotionKind::EaseInElastic},
-    {"EaseOutElastic", MotionKind::EaseOutElastic},
-    {"EaseInOutElastic", MotionKind::EaseInOutElastic},
-    {"EaseInBounce", MotionKind::EaseInBounce},
-    {"EaseOutBounce", MotionKind::EaseOutBounce},
-    {"EaseInOutBounce", MotionKind::EaseInOutBounce},
-});
-
 float Power(engine::EaseKind kind, float t, const EaseInOutParameters& p) {
     return engine::Ease(kind, t, {.power = p.EasingPower});
 }
@@ -57,6 +43,19 @@ void EasingEquationsParameters::Describe(engine::TypeBuilder<EasingEquationsPara
 }
 
 void EasingType::Describe(engine::TypeBuilder<EasingType>& type) {
+    engine::RegisterEnum<MotionKind>({
+        {"Custom", MotionKind::Custom},
+        {"Linear", MotionKind::Linear},
+        {"EaseIn", MotionKind::EaseIn},
+        {"EaseOut", MotionKind::EaseOut},
+        {"EaseInOut", MotionKind::EaseInOut},
+        {"EaseInElastic", MotionKind::EaseInElastic},
+        {"EaseOutElastic", MotionKind::EaseOutElastic},
+        {"EaseInOutElastic", MotionKind::EaseInOutElastic},
+        {"EaseInBounce", MotionKind::EaseInBounce},
+        {"EaseOutBounce", MotionKind::EaseOutBounce},
+        {"EaseInOutBounce", MotionKind::EaseInOutBounce},
+    });
     type.Field("motionKind", &EasingType::motionKind)
         .Field("easingEquationsParameters", &EasingType::easingEquationsParameters);
 }
@@ -82,12 +81,6 @@ float EasingType::Evaluate(float t) const {
     }
     return 0.0f;
 }
-
-VV_REGISTER_TYPE(CustomParameters)
-VV_REGISTER_TYPE(EaseInOutParameters)
-VV_REGISTER_TYPE(EaseInOutElasticParameters)
-VV_REGISTER_TYPE(EasingEquationsParameters)
-VV_REGISTER_TYPE(EasingType)
 
 }  // namespace game
 

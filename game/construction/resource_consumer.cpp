@@ -167,6 +167,4 @@ void ResourceConsumer::OnPanelTriggerEnter(engine::Collider*) { Mechanics::Handl
 
 void ResourceConsumer::OnPanelTriggerExit(engine::Collider*) { Mechanics::HandlePanelExit(*this); }
 
-VV_REGISTER_TYPE(ResourceConsumer)
-
 }  // namespace game

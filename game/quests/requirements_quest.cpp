@@ -189,6 +189,4 @@ void RequirementsQuest::OnPanelTriggerEnter(engine::Collider*) { Mechanics::Hand
 
 void RequirementsQuest::OnPanelTriggerExit(engine::Collider*) { Mechanics::HandlePanelExit(*this); }
 
-VV_REGISTER_TYPE(RequirementsQuest)
-
 }  // namespace game
