@@ -1,9 +1,9 @@
 #include "engine/anim/anim_registration.h"
 
 #include "engine/anim/animation_clip.h"
+#include "engine/anim/animation_curve.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
-#include "engine/core/animation_curve.h"
 #include "engine/reflect/type_registry.h"
 
 namespace engine {

@@ -186,7 +186,7 @@ const AnimatedProperty* AnimatedProperties::Find(std::string_view typeName, std:
 Component* AnimatedProperties::FindComponent(const SceneObject& object, std::string_view typeName) {
     for (const auto& c : object.Components()) {
         if (c->IsDestroyed()) continue;
-        for (const TypeInfo* t = &c->Type(); t; t = t->base)
+        for (const RuntimeType* t = &c->Type(); t; t = t->base)
             if (t->name == typeName) return c.get();
     }
     return nullptr;

@@ -1,8 +1,8 @@
 #include "engine/physics/collider.h"
 
+#include "engine/assets/mesh_library.h"
 #include "engine/physics/physics_system.h"
 #include "engine/reflect/type_registry.h"
-#include "engine/render/mesh_library.h"
 
 namespace engine {
 

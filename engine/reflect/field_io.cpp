@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/component.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/layers.h"
+#include "engine/core/scene_object.h"
+#include "engine/reflect/asset_source.h"
 #include "engine/reflect/type_registry.h"
 
 namespace engine::detail {
@@ -207,10 +207,10 @@ DataAsset* LoadDataAsset(const json& j, const TypeInfo& type, LoadContext& ctx, 
         ok = false;
         return nullptr;
     }
-    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
+    AssetSource* db = ctx.assets;
     // A missing file is this file's fault (one line here); a broken one is reported by its own.
-    DataAsset* asset = db.Exists(j.get<std::string>().substr(1))
-                           ? db.LoadAsset(j.get<std::string>().substr(1), &type)
+    DataAsset* asset = db && db->Exists(j.get<std::string>().substr(1))
+                           ? db->LoadAsset(j.get<std::string>().substr(1), &type)
                            : nullptr;
     if (!asset) {
         ctx.Error("missing data asset " + j.get<std::string>());
@@ -229,8 +229,7 @@ const Template* LoadTemplateRef(const json& j, LoadContext& ctx, bool& ok) {
     }
     std::string name = j.get<std::string>();
     if (name[0] == '@') name.erase(0, 1);
-    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
-    const Template* t = db.LoadTemplate(name, false);
+    const Template* t = ctx.assets ? ctx.assets->LoadTemplate(name, false) : nullptr;
     if (!t) {
         ctx.Error("missing template " + j.get<std::string>());
         ok = false;

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/runtime_type.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -25,13 +26,6 @@ struct FieldInfo {
     std::function<bool(void* instance, const nlohmann::json& value, LoadContext& ctx)> read;
 };
 
-// A method callable by name (delayed calls, buttons, clip events, data-file bindings).
-struct MethodInfo {
-    std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(Component& target, const Value& argument)> call;
-};
-
 // An event field that data files can bind persistent listeners to.
 struct EventInfo {
     std::string name;
@@ -39,21 +33,15 @@ struct EventInfo {
     std::function<void(void* instance, PersistentCall call)> bind;
 };
 
-struct TypeInfo {
-    std::string name;
-    const std::type_info* cppType = nullptr;
-    const TypeInfo* base = nullptr;
-    Component* (*create)() = nullptr;   // components only
+// A registered type as data files see it: the object model's view of it (name, base, factory,
+// methods, execution order) and the fields and events a file can set.
+struct TypeInfo : RuntimeType {
     DataAsset* (*createAsset)() = nullptr;  // data assets only
     std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
     std::vector<EventInfo> events;
-    int executionOrder = 0;
 
     const FieldInfo* FindField(std::string_view n) const;
-    const MethodInfo* FindMethod(std::string_view n) const;
     const EventInfo* FindEvent(std::string_view n) const;
-    bool IsA(const TypeInfo& other) const;
 };
 
 // Every type data files can name. Each engine module and the game list theirs in one
@@ -140,8 +128,6 @@ private:
 // Registered description of T. Types with a static Describe(TypeBuilder<T>&) get it called once.
 template <class T>
 const TypeInfo& TypeOf();
-
-std::string DemangledName(const std::type_info& type);
 
 }  // namespace engine
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "engine/assets/data_asset.h"
 #include "engine/core/event.h"
+#include "engine/reflect/data_asset.h"
 #include "engine/reflect/field_io.h"
 
 namespace engine {
@@ -138,6 +138,7 @@ TypeInfo& BuildType(std::string name) {
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                   std::is_default_constructible_v<T>) {
         info.create = []() -> Component* { return new T(); };
+        registeredType<T> = &info;
     }
     if constexpr (std::is_base_of_v<DataAsset, T> && !std::is_abstract_v<T>) {
         info.createAsset = []() -> DataAsset* { return new T(); };

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/animation_curve.h"
+#include "engine/anim/animation_curve.h"
 #include "engine/reflect/type_registry.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_database.h"
-#include "engine/assets/data_asset.h"
 #include "engine/assets/project_settings.h"
 #include "engine/core/layers.h"
+#include "engine/reflect/data_asset.h"
 #include "engine/reflect/type_registry.h"
 #include "tests/support/probe.h"
 
