@@ -100,7 +100,9 @@ bool ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     return true;
 }
 
-bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+namespace {
+bool ReadRecordFields(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+    if (type.textForm.read && j.is_string()) return type.textForm.read(instance, j, ctx);
     if (!j.is_object()) {
         ctx.Error("expected an object with the fields of " + type.name);
         return false;
@@ -119,6 +121,15 @@ bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext
     }
     ctx.field = field;
     return ok;
+}
+}  // namespace
+
+bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+    const bool ok = ReadRecordFields(instance, type, j, ctx);
+    if (!type.afterRead) return ok;
+    const int before = ctx.errors;
+    type.afterRead(instance, ctx);
+    return ok && ctx.errors == before;
 }
 
 namespace {

@@ -39,6 +39,10 @@ struct TypeInfo : RuntimeType {
     DataAsset* (*createAsset)() = nullptr;  // data assets only
     std::vector<FieldInfo> fields;
     std::vector<EventInfo> events;
+    // Records only: a text in place of the record is read by this field (none when unnamed),
+    // and `afterRead` checks a record once read, its error lines failing the read.
+    FieldInfo textForm;
+    std::function<void(void* instance, LoadContext& ctx)> afterRead;
 
     const FieldInfo* FindField(std::string_view n) const;
     const EventInfo* FindEvent(std::string_view n) const;
@@ -119,6 +123,11 @@ public:
         info.executionOrder = order;
         return *this;
     }
+    // A record given as a text in a data file is read as this (already described) field.
+    TypeBuilder& ReadTextAs(std::string_view field);
+    // Checked each time a record is read from a data file; the error lines it logs through the
+    // context make the read fail.
+    TypeBuilder& AfterRead(void (*check)(T& record, LoadContext& ctx));
     TypeInfo& Info() { return info; }
 
 private:

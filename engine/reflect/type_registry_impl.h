@@ -106,6 +106,18 @@ TypeBuilder<T>& TypeBuilder<T>::Event(std::string name, engine::Event<A...> T::*
 }
 
 template <class T>
+TypeBuilder<T>& TypeBuilder<T>::ReadTextAs(std::string_view field) {
+    if (const FieldInfo* f = info.FindField(field)) info.textForm = *f;
+    return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::AfterRead(void (*check)(T& record, LoadContext& ctx)) {
+    info.afterRead = [check](void* instance, LoadContext& ctx) { check(*static_cast<T*>(instance), ctx); };
+    return *this;
+}
+
+template <class T>
 template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
     static_assert(std::is_base_of_v<B, T>);
