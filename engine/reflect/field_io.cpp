@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/layers.h"
@@ -10,6 +11,114 @@
 #include "engine/reflect/type_registry.h"
 
 namespace engine::detail {
+
+bool ReadBool(bool& out, const json& j, LoadContext& ctx) {
+    if (j.is_boolean()) out = j.get<bool>();
+    else if (j.is_number_integer()) out = j.get<int64_t>() != 0;
+    else {
+        ctx.Error("expected true or false");
+        return false;
+    }
+    return true;
+}
+
+bool ReadEnumValue(int64_t& out, const json& j, LoadContext& ctx,
+                   bool (*find)(std::string_view name, int64_t& value), bool flags) {
+    if (j.is_number_integer()) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    if (j.is_string()) {
+        if (find(j.get<std::string>(), out)) return true;
+        ctx.Error("unknown value \"" + j.get<std::string>() + "\"");
+        return false;
+    }
+    if (flags && j.is_array()) {
+        int64_t bits = 0;
+        for (const auto& item : j) {
+            int64_t v = 0;
+            if (!item.is_string() || !find(item.get<std::string>(), v)) {
+                ctx.Error("unknown flag " + item.dump());
+                return false;
+            }
+            bits |= v;
+        }
+        out = bits;
+        return true;
+    }
+    ctx.Error("expected a name or a number");
+    return false;
+}
+
+bool ReadInteger(int64_t& out, const json& j, LoadContext& ctx, int64_t min, int64_t max) {
+    if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))) {
+        const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(j.get<double>());
+        if (v < min || v > max) {
+            ctx.Error("number out of range");
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    ctx.Error("expected a whole number");
+    return false;
+}
+
+bool ReadText(std::string& out, const json& j, LoadContext& ctx) {
+    if (!j.is_string()) {
+        ctx.Error("expected a text");
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+
+bool IsNull(const json& j) { return j.is_null(); }
+
+bool ReadNamedValues(const json& j, LoadContext& ctx, void* target,
+                     bool (*read)(void* target, const std::string& key, const json& value,
+                                  LoadContext& ctx)) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object of named values");
+        return false;
+    }
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (const auto& [key, value] : j.items()) {
+        ctx.field = field + "." + key;
+        if (!read(target, key, value, ctx)) ok = false;
+    }
+    ctx.field = field;
+    return ok;
+}
+
+bool ReadList(const json& j, LoadContext& ctx, void* list, void (*resize)(void* list, size_t n),
+              bool (*read)(void* list, size_t i, const json& item, LoadContext& ctx)) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list");
+        return false;
+    }
+    resize(list, j.size());
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.field = field + "[" + std::to_string(i) + "]";
+        ok = read(list, i, j[i], ctx) && ok;
+    }
+    ctx.field = field;
+    return ok;
+}
+
+bool ReadReferenceText(std::string& ref, const json& j, LoadContext& ctx) {
+    ref.clear();
+    if (j.is_null()) return true;
+    if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '#') {
+        ctx.Error("expected a reference like \"#id\" or \"#id:Type\"");
+        return false;
+    }
+    ref = j.get<std::string>();
+    return true;
+}
 
 bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
     if (!j.is_number()) {

@@ -1,6 +1,5 @@
 #pragma once
 // Template bodies of the type registry; included from type_registry.h.
-#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "engine/core/event.h"

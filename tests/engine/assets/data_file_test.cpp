@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/core/layers.h"
