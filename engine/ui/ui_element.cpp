@@ -17,18 +17,6 @@ float NonNegative(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 }  // namespace
 
 void UIElementAnimation::Describe(TypeBuilder<UIElementAnimation>& type) {
-    RegisterEnum<EaseKind>({
-        {"Linear", EaseKind::Linear},
-        {"EaseIn", EaseKind::EaseIn},
-        {"EaseOut", EaseKind::EaseOut},
-        {"EaseInOut", EaseKind::EaseInOut},
-        {"EaseInElastic", EaseKind::EaseInElastic},
-        {"EaseOutElastic", EaseKind::EaseOutElastic},
-        {"EaseInOutElastic", EaseKind::EaseInOutElastic},
-        {"EaseInBounce", EaseKind::EaseInBounce},
-        {"EaseOutBounce", EaseKind::EaseOutBounce},
-        {"EaseInOutBounce", EaseKind::EaseInOutBounce},
-    });
     type.Field("fade", &UIElementAnimation::fade)
         .Field("scale", &UIElementAnimation::scale)
         .Field("slide", &UIElementAnimation::slide)
@@ -46,6 +34,18 @@ float UIElementAnimation::Length() const {
 }
 
 void UIElement::Describe(TypeBuilder<UIElement>& type) {
+    RegisterEnum<EaseKind>({
+        {"Linear", EaseKind::Linear},
+        {"EaseIn", EaseKind::EaseIn},
+        {"EaseOut", EaseKind::EaseOut},
+        {"EaseInOut", EaseKind::EaseInOut},
+        {"EaseInElastic", EaseKind::EaseInElastic},
+        {"EaseOutElastic", EaseKind::EaseOutElastic},
+        {"EaseInOutElastic", EaseKind::EaseInOutElastic},
+        {"EaseInBounce", EaseKind::EaseInBounce},
+        {"EaseOutBounce", EaseKind::EaseOutBounce},
+        {"EaseInOutBounce", EaseKind::EaseInOutBounce},
+    });
     type.Field("showAnimation", &UIElement::showAnimation)
         .Field("hideAnimation", &UIElement::hideAnimation)
         .Event("OnShow", &UIElement::OnShow)

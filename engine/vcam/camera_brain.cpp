@@ -39,13 +39,6 @@ float BlendWeight(BlendStyle style, float t) {
 }
 
 void BlendDefinition::Describe(TypeBuilder<BlendDefinition>& type) {
-    RegisterEnum<BlendStyle>({{"Cut", BlendStyle::Cut},
-                              {"EaseInOut", BlendStyle::EaseInOut},
-                              {"EaseIn", BlendStyle::EaseIn},
-                              {"EaseOut", BlendStyle::EaseOut},
-                              {"HardIn", BlendStyle::HardIn},
-                              {"HardOut", BlendStyle::HardOut},
-                              {"Linear", BlendStyle::Linear}});
     type.Field("style", &BlendDefinition::style).Field("time", &BlendDefinition::time);
 }
 
@@ -53,6 +46,13 @@ void BlendDefinition::Describe(TypeBuilder<BlendDefinition>& type) {
 // CameraBrain
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& type) {
+    RegisterEnum<BlendStyle>({{"Cut", BlendStyle::Cut},
+                              {"EaseInOut", BlendStyle::EaseInOut},
+                              {"EaseIn", BlendStyle::EaseIn},
+                              {"EaseOut", BlendStyle::EaseOut},
+                              {"HardIn", BlendStyle::HardIn},
+                              {"HardOut", BlendStyle::HardOut},
+                              {"Linear", BlendStyle::Linear}});
     type.Field("defaultBlend", &CameraBrain::defaultBlend)
         .Field("impulseGain", &CameraBrain::impulseGain)
         .Event("OnCameraActivated", &CameraBrain::OnCameraActivated)

@@ -57,14 +57,12 @@ CameraState CameraState::Lerp(const CameraState& a, const CameraState& b, float 
 }
 
 void FollowBody::Describe(TypeBuilder<FollowBody>& type) {
-    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
     type.Field("offset", &FollowBody::offset)
         .Field("space", &FollowBody::space)
         .Field("damping", &FollowBody::damping);
 }
 
 void DollyBody::Describe(TypeBuilder<DollyBody>& type) {
-    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
     type.Field("track", &DollyBody::track)
         .Field("pathPosition", &DollyBody::pathPosition)
         .Field("units", &DollyBody::units)
@@ -83,6 +81,8 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
     RegisterEnum<CameraAim>({{"None", CameraAim::None},
                              {"LookAt", CameraAim::LookAt},
                              {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
+    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
+    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
     type.Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
