@@ -4,7 +4,8 @@ namespace engine {
 
 class TypeRegistry;
 
-// Registers the animator components, their controllers, clips and curves under the names data files use.
+// Registers the animator components, their controllers, clips and curves under the names data
+// files use.
 void RegisterAnimTypes(TypeRegistry& registry);
 
 }  // namespace engine

@@ -98,11 +98,11 @@ PropertyTable& Properties() {
 
 void ClipTrack::Describe(TypeBuilder<ClipTrack>& type) {
     RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
-                                                     {"Linear", KeyMode::Linear},
-                                                     {"Constant", KeyMode::Constant},
-                                                     {"smooth", KeyMode::Smooth},
-                                                     {"linear", KeyMode::Linear},
-                                                     {"constant", KeyMode::Constant}});
+                           {"Linear", KeyMode::Linear},
+                           {"Constant", KeyMode::Constant},
+                           {"smooth", KeyMode::Smooth},
+                           {"linear", KeyMode::Linear},
+                           {"constant", KeyMode::Constant}});
     type.Field("path", &ClipTrack::path)
         .Field("property", &ClipTrack::property)
         .Field("mode", &ClipTrack::mode);

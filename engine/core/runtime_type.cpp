@@ -24,7 +24,8 @@ std::string DemangledName(const std::type_info& type) {
     std::string name = status == 0 && raw ? raw : type.name();
     std::free(raw);
     // Data files name types without their namespace.
-    if (const size_t colon = name.rfind("::"); colon != std::string::npos && name.find('<') == std::string::npos)
+    if (const size_t colon = name.rfind("::");
+        colon != std::string::npos && name.find('<') == std::string::npos)
         name = name.substr(colon + 2);
     return name;
 }

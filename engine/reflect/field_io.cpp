@@ -51,8 +51,11 @@ bool ReadEnumValue(int64_t& out, const json& j, LoadContext& ctx,
 }
 
 bool ReadInteger(int64_t& out, const json& j, LoadContext& ctx, int64_t min, int64_t max) {
-    if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))) {
-        const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(j.get<double>());
+    const double d = j.is_number_float() ? j.get<double>() : 0.0;
+    const bool whole = j.is_number_integer() ||
+                       (j.is_number_float() && d == static_cast<double>(static_cast<int64_t>(d)));
+    if (whole) {
+        const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(d);
         if (v < min || v > max) {
             ctx.Error("number out of range");
             return false;

@@ -112,7 +112,9 @@ TypeBuilder<T>& TypeBuilder<T>::ReadTextAs(std::string_view field) {
 
 template <class T>
 TypeBuilder<T>& TypeBuilder<T>::AfterRead(void (*check)(T& record, LoadContext& ctx)) {
-    info.afterRead = [check](void* instance, LoadContext& ctx) { check(*static_cast<T*>(instance), ctx); };
+    info.afterRead = [check](void* instance, LoadContext& ctx) {
+        check(*static_cast<T*>(instance), ctx);
+    };
     return *this;
 }
 
@@ -146,10 +148,10 @@ namespace detail {
 template <class T>
 TypeInfo& BuildType(std::string name) {
     TypeInfo& info = TypeRegistry::Add(std::move(name), typeid(T));
+    if constexpr (std::is_base_of_v<Component, T>) registeredType<T> = &info;
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                   std::is_default_constructible_v<T>) {
         info.create = []() -> Component* { return new T(); };
-        registeredType<T> = &info;
     }
     if constexpr (std::is_base_of_v<DataAsset, T> && !std::is_abstract_v<T>) {
         info.createAsset = []() -> DataAsset* { return new T(); };

@@ -16,8 +16,9 @@ void ParticleBurst::Describe(TypeBuilder<ParticleBurst>& type) {
 }
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& type) {
-    RegisterEnum<ParticleShape>(
-        {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone}});
+    RegisterEnum<ParticleShape>({{"Point", ParticleShape::Point},
+                                 {"Sphere", ParticleShape::Sphere},
+                                 {"Cone", ParticleShape::Cone}});
     type.Field("duration", &ParticleSystem::duration)
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)

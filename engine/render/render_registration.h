@@ -4,7 +4,8 @@ namespace engine {
 
 class TypeRegistry;
 
-// Registers the cameras, lights, materials, mesh renderers, particles and deformers under the names data files use.
+// Registers the cameras, lights, materials, mesh renderers, particles and deformers under the names
+// data files use.
 void RegisterRenderTypes(TypeRegistry& registry);
 
 }  // namespace engine

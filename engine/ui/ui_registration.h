@@ -4,7 +4,8 @@ namespace engine {
 
 class TypeRegistry;
 
-// Registers the canvases, rect transforms, graphics, buttons and UI elements under the names data files use.
+// Registers the canvases, rect transforms, graphics, buttons and UI elements under the names data
+// files use.
 void RegisterUITypes(TypeRegistry& registry);
 
 }  // namespace engine

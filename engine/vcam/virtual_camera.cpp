@@ -81,8 +81,10 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
     RegisterEnum<CameraAim>({{"None", CameraAim::None},
                              {"LookAt", CameraAim::LookAt},
                              {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
-    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
-    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
+    RegisterEnum<FollowSpace>(
+        {{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
+    RegisterEnum<DollyUnits>(
+        {{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
     type.Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)

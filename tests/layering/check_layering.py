@@ -71,7 +71,8 @@ def check(root, modules):
         rel = os.path.relpath(path, root).replace(os.sep, "/")
         module = rel.split("/")[1] if rel.count("/") >= 2 else None
         if module not in rank:
-            problems.append(f"{rel}: engine/{module} is not one of the engine modules ({' '.join(modules)})")
+            known = " ".join(modules)
+            problems.append(f"{rel}: engine/{module} is not one of the engine modules ({known})")
             continue
         for number, kind, name in includes(path):
             if kind != '"':
