@@ -12,12 +12,15 @@
 #include <cstdlib>
 
 #include "engine/app/engine_host.h"
+#include "engine/app/engine_registration.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
+#include "game/game_registration.h"
 
 namespace app {
 
@@ -103,6 +106,10 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
 }
 
 int Run(const RunOptions& options) {
+    engine::RegisterEngineTypes(engine::TypeRegistry::Instance());
+    game::RegisterGameTypes(engine::TypeRegistry::Instance());
+    game::RegisterGameStartup();
+
     quitRequested = false;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -6,6 +6,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/event.h"
 #include "engine/core/world.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "game/common/ostrig_utilities.h"
 
@@ -36,8 +37,16 @@ public:
     void Hear(int v) { heard += v; }
 };
 
+void RegisterBenchTypes() {
+    engine::TypeRegistry& types = engine::TypeRegistry::Instance();
+    types.Register<Ticker>("Ticker");
+    types.Register<Waiter>("Waiter");
+    types.Register<Listener>("Listener");
+}
+
 // Per-component cost of one frame with 10,000 updating components (no physics step due).
 void BM_FrameDispatch10kComponents(benchmark::State& state) {
+    RegisterBenchTypes();
     engine::World world;
     for (int i = 0; i < 10000; ++i) world.CreateObject("t").AddComponent<Ticker>();
     world.Frame(0.001f);
@@ -57,6 +66,7 @@ BENCHMARK(BM_FrameDispatch10kComponents)->Unit(benchmark::kMicrosecond);
 
 // 1,000 routines on a cached 0.1 s wait; frames of 0.1 s so each wakes every frame.
 void BM_ThousandRoutinesOnCachedWaits(benchmark::State& state) {
+    RegisterBenchTypes();
     engine::World world;
     std::vector<Waiter*> waiters;
     for (int i = 0; i < 1000; ++i) {
@@ -79,6 +89,7 @@ void BM_ThousandRoutinesOnCachedWaits(benchmark::State& state) {
 BENCHMARK(BM_ThousandRoutinesOnCachedWaits)->Unit(benchmark::kMicrosecond);
 
 void BM_EventRaiseTenListeners(benchmark::State& state) {
+    RegisterBenchTypes();
     engine::World world;
     engine::Event<int> ev;
     std::vector<Listener*> listeners;

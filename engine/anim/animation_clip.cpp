@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -14,13 +15,6 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-
-const bool keyModeNames = RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
-                                                 {"Linear", KeyMode::Linear},
-                                                 {"Constant", KeyMode::Constant},
-                                                 {"smooth", KeyMode::Smooth},
-                                                 {"linear", KeyMode::Linear},
-                                                 {"constant", KeyMode::Constant}});
 
 // A bad key drops only itself, so the rest of the track still plays.
 bool ReadKeys(AnimationCurve& curve, const json& j, LoadContext& ctx) {
@@ -103,6 +97,12 @@ PropertyTable& Properties() {
 }  // namespace
 
 void ClipTrack::Describe(TypeBuilder<ClipTrack>& type) {
+    RegisterEnum<KeyMode>({{"Smooth", KeyMode::Smooth},
+                           {"Linear", KeyMode::Linear},
+                           {"Constant", KeyMode::Constant},
+                           {"smooth", KeyMode::Smooth},
+                           {"linear", KeyMode::Linear},
+                           {"constant", KeyMode::Constant}});
     type.Field("path", &ClipTrack::path)
         .Field("property", &ClipTrack::property)
         .Field("mode", &ClipTrack::mode);
@@ -187,14 +187,10 @@ const AnimatedProperty* AnimatedProperties::Find(std::string_view typeName, std:
 Component* AnimatedProperties::FindComponent(const SceneObject& object, std::string_view typeName) {
     for (const auto& c : object.Components()) {
         if (c->IsDestroyed()) continue;
-        for (const TypeInfo* t = &c->Type(); t; t = t->base)
+        for (const RuntimeType* t = &c->Type(); t; t = t->base)
             if (t->name == typeName) return c.get();
     }
     return nullptr;
 }
-
-VV_REGISTER_TYPE(ClipTrack)
-VV_REGISTER_TYPE(ClipEvent)
-VV_REGISTER_TYPE(AnimationClip)
 
 }  // namespace engine

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/data_asset.h"
-#include "engine/core/animation_curve.h"
+#include "engine/anim/animation_curve.h"
 #include "engine/core/value.h"
+#include "engine/reflect/data_asset.h"
 
 namespace engine {
 

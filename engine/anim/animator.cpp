@@ -580,6 +580,4 @@ void Animator::OnUpdate() {
     ApplyPose();
 }
 
-VV_REGISTER_TYPE(Animator)
-
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
@@ -12,23 +13,6 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-
-const bool parameterTypeNames = RegisterEnum<AnimatorParameterType>({
-    {"Float", AnimatorParameterType::Float},
-    {"Int", AnimatorParameterType::Int},
-    {"Bool", AnimatorParameterType::Bool},
-    {"Trigger", AnimatorParameterType::Trigger},
-});
-
-const bool conditionModeNames = RegisterEnum<ConditionMode>({
-    {"Greater", ConditionMode::Greater},
-    {"Less", ConditionMode::Less},
-    {"Equals", ConditionMode::Equals},
-    {"NotEquals", ConditionMode::NotEquals},
-    {"True", ConditionMode::True},
-    {"False", ConditionMode::False},
-    {"Trigger", ConditionMode::Trigger},
-});
 
 bool ReadDefault(float& out, const json& j, LoadContext& ctx) {
     if (j.is_boolean()) {
@@ -64,6 +48,12 @@ int FindParameterByName(const std::vector<AnimatorParameter>& ps, std::string_vi
 }  // namespace
 
 void AnimatorParameter::Describe(TypeBuilder<AnimatorParameter>& type) {
+    RegisterEnum<AnimatorParameterType>({
+        {"Float", AnimatorParameterType::Float},
+        {"Int", AnimatorParameterType::Int},
+        {"Bool", AnimatorParameterType::Bool},
+        {"Trigger", AnimatorParameterType::Trigger},
+    });
     type.Field("name", &AnimatorParameter::name).Field("type", &AnimatorParameter::type);
     type.Info().fields.push_back({"default", [](void* p, const json& j, LoadContext& ctx) {
                                       return ReadDefault(static_cast<AnimatorParameter*>(p)->defaultValue, j, ctx);
@@ -86,6 +76,15 @@ void AnimatorState::Describe(TypeBuilder<AnimatorState>& type) {
 }
 
 void TransitionCondition::Describe(TypeBuilder<TransitionCondition>& type) {
+    RegisterEnum<ConditionMode>({
+        {"Greater", ConditionMode::Greater},
+        {"Less", ConditionMode::Less},
+        {"Equals", ConditionMode::Equals},
+        {"NotEquals", ConditionMode::NotEquals},
+        {"True", ConditionMode::True},
+        {"False", ConditionMode::False},
+        {"Trigger", ConditionMode::Trigger},
+    });
     type.Field("parameter", &TransitionCondition::parameter)
         .Field("mode", &TransitionCondition::mode)
         .Field("value", &TransitionCondition::value);
@@ -196,13 +195,5 @@ void AnimatorController::OnLoaded() {
         t.usable = ok;
     }
 }
-
-VV_REGISTER_TYPE(AnimatorParameter)
-VV_REGISTER_TYPE(BlendMotion)
-VV_REGISTER_TYPE(BlendTree)
-VV_REGISTER_TYPE(AnimatorState)
-VV_REGISTER_TYPE(TransitionCondition)
-VV_REGISTER_TYPE(AnimatorTransition)
-VV_REGISTER_TYPE(AnimatorController)
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/data_asset.h"
+#include "engine/reflect/data_asset.h"
 
 namespace engine {
 

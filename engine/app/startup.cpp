@@ -1,5 +1,6 @@
 #include "engine/app/startup.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -11,9 +12,9 @@ std::vector<void (*)()>& Callbacks() {
 }
 }  // namespace
 
-bool RegisterBeforeSceneLoad(void (*callback)()) {
-    Callbacks().push_back(callback);
-    return true;
+void RegisterBeforeSceneLoad(void (*callback)()) {
+    if (std::find(Callbacks().begin(), Callbacks().end(), callback) == Callbacks().end())
+        Callbacks().push_back(callback);
 }
 
 void RunBeforeSceneLoad() {

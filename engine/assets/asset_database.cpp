@@ -1,6 +1,7 @@
 #include "engine/assets/asset_database.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -136,7 +137,7 @@ const Template* AssetDatabase::LoadTemplate(std::string_view nameOrPath, bool re
     auto t = std::make_unique<Template>();
     t->path = path;
     t->name = std::filesystem::path(path).stem().string();
-    t->root = *root;
+    t->root = std::make_shared<const json>(*root);
     auto* raw = t.get();
     templates.emplace(path, std::move(t));
     return raw;

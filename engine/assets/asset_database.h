@@ -1,14 +1,15 @@
 #pragma once
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/assets/data_asset.h"
 #include "engine/assets/template.h"
+#include "engine/reflect/asset_source.h"
+#include "engine/reflect/data_asset.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ struct TypeInfo;
 
 // Finds and caches everything under the assets folder: data assets by path (shared by
 // identity), templates by name or path, raw JSON documents.
-class AssetDatabase {
+class AssetDatabase : public AssetSource {
 public:
     static AssetDatabase& Instance();
 
@@ -24,19 +25,19 @@ public:
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return root; }
     std::filesystem::path Resolve(std::string_view relative) const;
-    bool Exists(std::string_view relative) const;
+    bool Exists(std::string_view relative) const override;
 
     // Parses a JSON file; one error line (naming the file) and nullopt when it cannot.
     std::optional<nlohmann::json> ReadJson(std::string_view relative) const;
 
     // `expected` may be null to accept any data asset type.
-    DataAsset* LoadAsset(std::string_view relative, const TypeInfo* expected = nullptr);
+    DataAsset* LoadAsset(std::string_view relative, const TypeInfo* expected = nullptr) override;
     template <class T>
     T* Load(std::string_view relative);
 
     // "Name" loads templates/Name.json; a path with a folder or ".json" is taken as given.
     // With reportMissing false an absent file logs nothing (the caller reports it).
-    const Template* LoadTemplate(std::string_view nameOrPath, bool reportMissing = true);
+    const Template* LoadTemplate(std::string_view nameOrPath, bool reportMissing = true) override;
 
     void Clear();
 

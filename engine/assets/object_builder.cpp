@@ -1,5 +1,7 @@
 #include "engine/assets/object_builder.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -194,7 +196,7 @@ void ObjectBuilder::ReadComponent(SceneObject& object, const json& c, bool fromT
 
 SceneObject* BuildTemplate(World& world, const Template& t, SceneObject* parent, Scene* scene) {
     ObjectBuilder builder(world, t.path);
-    SceneObject* root = builder.BuildTree(t.root, parent, scene);
+    SceneObject* root = t.root ? builder.BuildTree(*t.root, parent, scene) : nullptr;
     builder.Finish();
     return root;
 }

@@ -1,5 +1,7 @@
 #include "engine/assets/project_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"

@@ -1,11 +1,16 @@
 #include "engine/assets/scene_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
 #include "engine/assets/object_builder.h"
 #include "engine/assets/project_settings.h"
 #include "engine/core/log.h"
 
 namespace engine {
+
+AsyncOperation::AsyncOperation() = default;
+AsyncOperation::~AsyncOperation() = default;
 
 SceneManager::SceneManager(World& w) : world(w) {
     instance = this;
@@ -39,7 +44,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
 }
 
 bool SceneManager::Prepare(AsyncOperation& op, const std::string& path) {
-    op.document = AssetDatabase::Instance().ReadJson(path);
+    if (auto document = AssetDatabase::Instance().ReadJson(path))
+        op.document = std::make_unique<nlohmann::json>(std::move(*document));
     Scene& scene = world.CreateScene(std::filesystem::path(path).stem().string(), op.buildIndex);
     scene.path = path;
     op.scene = &scene;

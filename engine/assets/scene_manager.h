@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
-#include <optional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@ namespace engine {
 // the new scene's OnStart pass.
 class AsyncOperation {
 public:
+    AsyncOperation();
+    ~AsyncOperation();
     int buildIndex = -1;
     float progress = 0;
     bool IsDone() const { return done; }
@@ -21,7 +22,7 @@ private:
     friend class SceneManager;
     bool done = false;
     int stage = 0;
-    std::optional<nlohmann::json> document;
+    std::unique_ptr<nlohmann::json> document;
     std::vector<SceneObject*> roots;
     Scene* scene = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {
@@ -12,7 +13,7 @@ class Template {
 public:
     std::string name;
     std::string path;
-    nlohmann::json root;  // the root object's description
+    std::shared_ptr<const nlohmann::json> root;  // the root object's description
 };
 
 // Copies the template under `parent` (or as a root of the active scene). The copy's OnCreate and

@@ -166,6 +166,4 @@ void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
 
-VV_REGISTER_TYPE(AudioSource)
-
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>

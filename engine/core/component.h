@@ -12,9 +12,9 @@ class SceneObject;
 class World;
 class Collider;
 struct Collision;
-struct TypeInfo;
-template <class T>
-const TypeInfo& TypeOf();
+struct RuntimeType;
+// Component types describe their fields and methods for the type registry (engine/reflect) in
+// a static Describe(TypeBuilder<T>&).
 template <class T>
 class TypeBuilder;
 
@@ -29,7 +29,7 @@ public:
     Transform& transform;
 
     World& GetWorld() const;
-    const TypeInfo& Type() const { return *type; }
+    const RuntimeType& Type() const { return *type; }
     std::string_view TypeName() const;
 
     bool IsEnabled() const { return enabled; }
@@ -76,7 +76,7 @@ public:
     virtual void OnCollisionExit(const Collision& /*collision*/) {}
 
 private:
-    const TypeInfo* type = nullptr;
+    const RuntimeType* type = nullptr;
     uint64_t sequence = 0;
     uint32_t firstRoutine = 0xffffffffu;
     uint8_t unusedHooks = 0;  // hooks found not overridden on first call

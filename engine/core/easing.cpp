@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/reflect/enum_names.h"
-
 namespace engine {
 
 namespace {
@@ -59,19 +57,6 @@ float OutBounce(float t) {
 }
 
 float InBounce(float t) { return 1.0f - OutBounce(1.0f - t); }
-
-[[maybe_unused]] const bool kindNamesRegistered = RegisterEnum<EaseKind>({
-    {"Linear", EaseKind::Linear},
-    {"EaseIn", EaseKind::EaseIn},
-    {"EaseOut", EaseKind::EaseOut},
-    {"EaseInOut", EaseKind::EaseInOut},
-    {"EaseInElastic", EaseKind::EaseInElastic},
-    {"EaseOutElastic", EaseKind::EaseOutElastic},
-    {"EaseInOutElastic", EaseKind::EaseInOutElastic},
-    {"EaseInBounce", EaseKind::EaseInBounce},
-    {"EaseOutBounce", EaseKind::EaseOutBounce},
-    {"EaseInOutBounce", EaseKind::EaseInOutBounce},
-});
 
 }  // namespace
 

@@ -71,7 +71,12 @@ std::string SceneObject::Path() const {
     return parent->Path() + "/" + name;
 }
 
-Component* SceneObject::AddComponent(const TypeInfo& type) {
+void SceneObject::ReportUnregistered(const std::type_info& cppType) const {
+    Log::Error("Cannot add a component of type " + DemangledName(cppType) + " to " + name +
+               ": its type is not registered.");
+}
+
+Component* SceneObject::AddComponent(const RuntimeType& type) {
     if (!type.create) {
         Log::Error("Cannot add a component of type " + type.name + " to " + name +
                    ": it has no factory.");
@@ -89,7 +94,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
     return c;
 }
 
-Component* SceneObject::GetComponent(const TypeInfo& type) const {
+Component* SceneObject::GetComponent(const RuntimeType& type) const {
     for (const auto& c : components)
         if (!c->IsDestroyed() && c->Type().IsA(type)) return c.get();
     return nullptr;

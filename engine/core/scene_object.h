@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -12,7 +13,7 @@ namespace engine {
 class Component;
 class Scene;
 class World;
-struct TypeInfo;
+struct RuntimeType;
 
 // A node of the scene graph: a name, a layer, an own active flag, ordered children, ordered
 // components and one transform. It owns its children and components.
@@ -41,7 +42,9 @@ public:
     std::string Path() const;  // names from the root, separated by '/'
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
-    Component* AddComponent(const TypeInfo& type);
+    Component* AddComponent(const RuntimeType& type);
+    // T's type must be registered (or described through TypeOf<T>()); otherwise this logs an
+    // error and adds nothing.
     template <class T>
     T* AddComponent();
     template <class T>
@@ -54,7 +57,7 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
-    Component* GetComponent(const TypeInfo& type) const;
+    Component* GetComponent(const RuntimeType& type) const;
 
     // Visits this object and every descendant, parents before children, in order.
     template <class F>
@@ -65,6 +68,7 @@ private:
     friend class Transform;
     friend class Component;
     friend class ObjectBuilder;
+    void ReportUnregistered(const std::type_info& cppType) const;
     void RefreshActive(bool parentActive, std::vector<SceneObject*>& activated,
                        std::vector<SceneObject*>& deactivated);
 
@@ -83,13 +87,19 @@ private:
 }  // namespace engine
 
 #include "engine/core/component.h"
-#include "engine/reflect/type_registry.h"
+#include "engine/core/runtime_type.h"
 
 namespace engine {
 
 template <class T>
 T* SceneObject::AddComponent() {
-    return static_cast<T*>(AddComponent(TypeOf<T>()));
+    static_assert(std::is_base_of_v<Component, T>);
+    const RuntimeType* type = detail::registeredType<T>;
+    if (!type) {
+        ReportUnregistered(typeid(T));
+        return nullptr;
+    }
+    return static_cast<T*>(AddComponent(*type));
 }
 
 template <class T>

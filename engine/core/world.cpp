@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/runtime_type.h"
 #include "engine/core/time.h"
-#include "engine/reflect/type_registry.h"
 
 namespace engine {
 

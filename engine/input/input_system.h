@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/input/input_source.h"
+#include "engine/ui/pointer_source.h"
 
 namespace engine {
 
@@ -19,9 +20,9 @@ struct InputAxisSettings;
 // same frame as its press waits for the next frame (with what follows on that control), so even the
 // shortest tap is seen pressed for one frame and released in the next.
 //
-// Constructing an InputSystem makes it the one `Input` reads; destroying it restores the
-// previous one.
-class InputSystem {
+// Constructing an InputSystem makes it the one `Input` and the UI read; destroying it restores
+// the previous one.
+class InputSystem : public PointerSource {
 public:
     InputSystem();
     ~InputSystem();
@@ -44,6 +45,9 @@ public:
     bool GetPointer() const { return pointerHeld; }
     bool GetPointerUp() const { return pointerUp; }
     vec2 PointerPosition() const { return pointerPosition; }
+    PointerState Pointer() const override {
+        return {pointerPosition, pointerDown, pointerHeld, pointerUp};
+    }
 
     bool GetKey(std::string_view key) const;
     bool GetKeyDown(std::string_view key) const;

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <string>
+#include <type_traits>
 
+#include <SDL2/SDL_events.h>
 #include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_touch.h>
 #include <SDL2/SDL_video.h>
@@ -18,7 +20,9 @@ void SdlInputSource::SetWindowSize(int windowWidth, int windowHeight, int pixelW
                     : windowSize;
 }
 
-std::string SdlInputSource::KeyName(SDL_Keycode key) {
+static_assert(std::is_same_v<SDL_Keycode, int32_t>, "KeyName takes an SDL_Keycode");
+
+std::string SdlInputSource::KeyName(int32_t key) {
     std::string name = SDL_GetKeyName(key);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;

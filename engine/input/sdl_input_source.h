@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include <SDL2/SDL_events.h>
-
 #include "engine/input/input_source.h"
+
+// SDL stays out of this header: only the input module and the app's event loop see it.
+union SDL_Event;
 
 namespace engine {
 
@@ -21,8 +23,8 @@ public:
     void HandleEvent(const SDL_Event& event);
     void TakeEvents(std::vector<InputEvent>& out) override;
 
-    // SDL's key name, lower-cased: "left", "a", "space", "escape", "f11".
-    static std::string KeyName(SDL_Keycode key);
+    // SDL's key name (of an SDL_Keycode), lower-cased: "left", "a", "space", "escape", "f11".
+    static std::string KeyName(int32_t key);
 
 private:
     vec2 FromWindow(float x, float y) const;

@@ -97,6 +97,4 @@ vec3 NavMeshAgent::Velocity() const {
     return ag ? vec3(ag->vel[0], ag->vel[1], ag->vel[2]) : vec3(0);
 }
 
-VV_REGISTER_TYPE(NavMeshAgent)
-
 }  // namespace engine

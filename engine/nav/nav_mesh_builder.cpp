@@ -8,12 +8,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/mesh_data.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_walkable.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/mesh_data.h"
 
 namespace engine {
 

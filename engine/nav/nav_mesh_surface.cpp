@@ -48,6 +48,4 @@ void NavMeshSurface::OnDisable() {
     if (auto* nav = NavSystem::Instance()) nav->RemoveSurface(*this);
 }
 
-VV_REGISTER_TYPE(NavMeshSurface)
-
 }  // namespace engine

@@ -11,6 +11,4 @@ void NavWalkable::Describe(TypeBuilder<NavWalkable>& type) {
     type.Field("area", &NavWalkable::area).Field("includeChildren", &NavWalkable::includeChildren);
 }
 
-VV_REGISTER_TYPE(NavWalkable)
-
 }  // namespace engine

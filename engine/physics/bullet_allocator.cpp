@@ -57,14 +57,15 @@ void Free(void* memory) {
     freeLists[header->sizeClass] = block;
 }
 
+}  // namespace
+
 // Installed during static initialisation, before any Bullet object can exist, so every block
-// Bullet frees went through Allocate. Bullet runs on the main thread only.
-[[maybe_unused]] const bool installed = [] {
+// Bullet frees went through Allocate. Bullet runs on the main thread only. Nothing refers to
+// this flag: the build keeps it, and with it the allocator, in every program linking physics.
+extern "C" const bool vvBulletAllocatorInstalled = [] {
     btAlignedAllocSetCustom(&Allocate, &Free);
     return true;
 }();
-
-}  // namespace
 
 uint64_t BulletHeapAllocations() { return heapAllocations.load(std::memory_order_relaxed); }
 

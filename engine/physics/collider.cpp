@@ -1,8 +1,8 @@
 #include "engine/physics/collider.h"
 
+#include "engine/assets/mesh_library.h"
 #include "engine/physics/physics_system.h"
 #include "engine/reflect/type_registry.h"
-#include "engine/render/mesh_library.h"
 
 namespace engine {
 
@@ -64,10 +64,5 @@ ColliderShape MeshCollider::Shape() const {
     if (vertices.empty()) return ColliderShape::Box(vec3(0));
     return ColliderShape::Mesh(vertices, indices);
 }
-
-VV_REGISTER_TYPE(BoxCollider)
-VV_REGISTER_TYPE(SphereCollider)
-VV_REGISTER_TYPE(CapsuleCollider)
-VV_REGISTER_TYPE(MeshCollider)
 
 }  // namespace engine

@@ -10,19 +10,6 @@ template <>
 struct IsFlagsEnum<RigidbodyConstraints> : std::true_type {};
 
 namespace {
-const bool constraintNames = RegisterEnum<RigidbodyConstraints>({
-    {"None", RigidbodyConstraints::None},
-    {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
-    {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
-    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
-    {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
-    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
-    {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
-    {"FreezePosition", RigidbodyConstraints::FreezePosition},
-    {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
-    {"FreezeAll", RigidbodyConstraints::FreezeAll},
-});
-
 PhysicsWorld* Backend(const RigidBody& b) {
     auto* physics = PhysicsSystem::Instance();
     return physics && b.handle ? &physics->Backend() : nullptr;
@@ -30,6 +17,18 @@ PhysicsWorld* Backend(const RigidBody& b) {
 }  // namespace
 
 void RigidBody::Describe(TypeBuilder<RigidBody>& type) {
+    RegisterEnum<RigidbodyConstraints>({
+        {"None", RigidbodyConstraints::None},
+        {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+        {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+        {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+        {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+        {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+        {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+        {"FreezePosition", RigidbodyConstraints::FreezePosition},
+        {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+        {"FreezeAll", RigidbodyConstraints::FreezeAll},
+    });
     type.Field("mass", &RigidBody::mass)
         .Field("drag", &RigidBody::drag)
         .Field("angularDrag", &RigidBody::angularDrag)
@@ -162,7 +161,5 @@ bool RigidBody::IsSleeping() const {
 void RigidBody::WakeUp() {
     if (auto* w = Backend(*this)) w->WakeUp(handle);
 }
-
-VV_REGISTER_TYPE(RigidBody)
 
 }  // namespace engine

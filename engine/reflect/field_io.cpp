@@ -2,14 +2,126 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
-#include "engine/assets/asset_database.h"
 #include "engine/core/component.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/layers.h"
+#include "engine/core/scene_object.h"
+#include "engine/reflect/asset_source.h"
 #include "engine/reflect/type_registry.h"
 
 namespace engine::detail {
+
+bool ReadBool(bool& out, const json& j, LoadContext& ctx) {
+    if (j.is_boolean()) out = j.get<bool>();
+    else if (j.is_number_integer()) out = j.get<int64_t>() != 0;
+    else {
+        ctx.Error("expected true or false");
+        return false;
+    }
+    return true;
+}
+
+bool ReadEnumValue(int64_t& out, const json& j, LoadContext& ctx,
+                   bool (*find)(std::string_view name, int64_t& value), bool flags) {
+    if (j.is_number_integer()) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    if (j.is_string()) {
+        if (find(j.get<std::string>(), out)) return true;
+        ctx.Error("unknown value \"" + j.get<std::string>() + "\"");
+        return false;
+    }
+    if (flags && j.is_array()) {
+        int64_t bits = 0;
+        for (const auto& item : j) {
+            int64_t v = 0;
+            if (!item.is_string() || !find(item.get<std::string>(), v)) {
+                ctx.Error("unknown flag " + item.dump());
+                return false;
+            }
+            bits |= v;
+        }
+        out = bits;
+        return true;
+    }
+    ctx.Error("expected a name or a number");
+    return false;
+}
+
+bool ReadInteger(int64_t& out, const json& j, LoadContext& ctx, int64_t min, int64_t max) {
+    const double d = j.is_number_float() ? j.get<double>() : 0.0;
+    const bool whole = j.is_number_integer() ||
+                       (j.is_number_float() && d == static_cast<double>(static_cast<int64_t>(d)));
+    if (whole) {
+        const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(d);
+        if (v < min || v > max) {
+            ctx.Error("number out of range");
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    ctx.Error("expected a whole number");
+    return false;
+}
+
+bool ReadText(std::string& out, const json& j, LoadContext& ctx) {
+    if (!j.is_string()) {
+        ctx.Error("expected a text");
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+
+bool IsNull(const json& j) { return j.is_null(); }
+
+bool ReadNamedValues(const json& j, LoadContext& ctx, void* target,
+                     bool (*read)(void* target, const std::string& key, const json& value,
+                                  LoadContext& ctx)) {
+    if (!j.is_object()) {
+        ctx.Error("expected an object of named values");
+        return false;
+    }
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (const auto& [key, value] : j.items()) {
+        ctx.field = field + "." + key;
+        if (!read(target, key, value, ctx)) ok = false;
+    }
+    ctx.field = field;
+    return ok;
+}
+
+bool ReadList(const json& j, LoadContext& ctx, void* list, void (*resize)(void* list, size_t n),
+              bool (*read)(void* list, size_t i, const json& item, LoadContext& ctx)) {
+    if (!j.is_array()) {
+        ctx.Error("expected a list");
+        return false;
+    }
+    resize(list, j.size());
+    bool ok = true;
+    const std::string field = ctx.field;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.field = field + "[" + std::to_string(i) + "]";
+        ok = read(list, i, j[i], ctx) && ok;
+    }
+    ctx.field = field;
+    return ok;
+}
+
+bool ReadReferenceText(std::string& ref, const json& j, LoadContext& ctx) {
+    ref.clear();
+    if (j.is_null()) return true;
+    if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '#') {
+        ctx.Error("expected a reference like \"#id\" or \"#id:Type\"");
+        return false;
+    }
+    ref = j.get<std::string>();
+    return true;
+}
 
 bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
     if (!j.is_number()) {
@@ -100,7 +212,9 @@ bool ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     return true;
 }
 
-bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+namespace {
+bool ReadRecordFields(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+    if (type.textForm.read && j.is_string()) return type.textForm.read(instance, j, ctx);
     if (!j.is_object()) {
         ctx.Error("expected an object with the fields of " + type.name);
         return false;
@@ -119,6 +233,15 @@ bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext
     }
     ctx.field = field;
     return ok;
+}
+}  // namespace
+
+bool ReadRecord(void* instance, const TypeInfo& type, const json& j, LoadContext& ctx) {
+    const bool ok = ReadRecordFields(instance, type, j, ctx);
+    if (!type.afterRead) return ok;
+    const int before = ctx.errors;
+    type.afterRead(instance, ctx);
+    return ok && ctx.errors == before;
 }
 
 namespace {
@@ -207,10 +330,10 @@ DataAsset* LoadDataAsset(const json& j, const TypeInfo& type, LoadContext& ctx, 
         ok = false;
         return nullptr;
     }
-    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
+    AssetSource* db = ctx.assets;
     // A missing file is this file's fault (one line here); a broken one is reported by its own.
-    DataAsset* asset = db.Exists(j.get<std::string>().substr(1))
-                           ? db.LoadAsset(j.get<std::string>().substr(1), &type)
+    DataAsset* asset = db && db->Exists(j.get<std::string>().substr(1))
+                           ? db->LoadAsset(j.get<std::string>().substr(1), &type)
                            : nullptr;
     if (!asset) {
         ctx.Error("missing data asset " + j.get<std::string>());
@@ -229,8 +352,7 @@ const Template* LoadTemplateRef(const json& j, LoadContext& ctx, bool& ok) {
     }
     std::string name = j.get<std::string>();
     if (name[0] == '@') name.erase(0, 1);
-    AssetDatabase& db = ctx.assets ? *ctx.assets : AssetDatabase::Instance();
-    const Template* t = db.LoadTemplate(name, false);
+    const Template* t = ctx.assets ? ctx.assets->LoadTemplate(name, false) : nullptr;
     if (!t) {
         ctx.Error("missing template " + j.get<std::string>());
         ok = false;

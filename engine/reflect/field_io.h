@@ -1,10 +1,13 @@
 #pragma once
 // How each kind of designer-set field is read from a data file.
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <nlohmann/json_fwd.hpp>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -79,57 +82,49 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// The JSON side of each kind of field, so that the templates below (instantiated in every
+// type's Describe) never see the JSON library itself.
+bool ReadBool(bool& out, const json& j, LoadContext& ctx);
+// `find` looks a value's name up; `flags` also takes a list of names, or'ed together.
+bool ReadEnumValue(int64_t& out, const json& j, LoadContext& ctx,
+                   bool (*find)(std::string_view name, int64_t& value), bool flags);
+bool ReadInteger(int64_t& out, const json& j, LoadContext& ctx, int64_t min, int64_t max);
+bool ReadText(std::string& out, const json& j, LoadContext& ctx);
+bool IsNull(const json& j);
+// Calls `read` for each member of an object, with the context's field naming it.
+bool ReadNamedValues(const json& j, LoadContext& ctx, void* target,
+                     bool (*read)(void* target, const std::string& key, const json& value,
+                                  LoadContext& ctx));
+// Sizes the list with `resize`, then calls `read` for each element, with the context's field
+// naming its index.
+bool ReadList(const json& j, LoadContext& ctx, void* list, void (*resize)(void* list, size_t n),
+              bool (*read)(void* list, size_t i, const json& item, LoadContext& ctx));
+// A reference text "#id" or "#id:Type": true with `ref` set, or with `ref` empty for null.
+bool ReadReferenceText(std::string& ref, const json& j, LoadContext& ctx);
+
 template <class F>
 bool ReadField(F& out, const json& j, LoadContext& ctx) {
     if constexpr (std::is_same_v<F, bool>) {
-        if (j.is_boolean()) out = j.get<bool>();
-        else if (j.is_number_integer()) out = j.get<int64_t>() != 0;
-        else {
-            ctx.Error("expected true or false");
-            return false;
-        }
-        return true;
+        return ReadBool(out, j, ctx);
     } else if constexpr (std::is_enum_v<F>) {
         using U = std::underlying_type_t<F>;
-        if (j.is_number_integer()) {
-            out = static_cast<F>(j.get<int64_t>());
+        auto find = [](std::string_view name, int64_t& value) {
+            F v{};
+            if (!EnumNames<F>::Find(name, v)) return false;
+            value = static_cast<int64_t>(static_cast<U>(v));
             return true;
-        }
-        if (j.is_string()) {
-            if (EnumNames<F>::Find(j.get<std::string>(), out)) return true;
-            ctx.Error("unknown value \"" + j.get<std::string>() + "\"");
-            return false;
-        }
-        if constexpr (IsFlagsEnum<F>::value) {
-            if (j.is_array()) {
-                U bits = 0;
-                for (const auto& item : j) {
-                    F v{};
-                    if (!item.is_string() || !EnumNames<F>::Find(item.get<std::string>(), v)) {
-                        ctx.Error("unknown flag " + item.dump());
-                        return false;
-                    }
-                    bits |= static_cast<U>(v);
-                }
-                out = static_cast<F>(bits);
-                return true;
-            }
-        }
-        ctx.Error("expected a name or a number");
-        return false;
+        };
+        int64_t value = 0;
+        if (!ReadEnumValue(value, j, ctx, find, IsFlagsEnum<F>::value)) return false;
+        out = static_cast<F>(static_cast<U>(value));
+        return true;
     } else if constexpr (std::is_integral_v<F>) {
-        if (j.is_number_integer() || (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>())))) {
-            const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(j.get<double>());
-            if (v < static_cast<int64_t>(std::numeric_limits<F>::min()) ||
-                v > static_cast<int64_t>(std::numeric_limits<F>::max())) {
-                ctx.Error("number out of range");
-                return false;
-            }
-            out = static_cast<F>(v);
-            return true;
-        }
-        ctx.Error("expected a whole number");
-        return false;
+        int64_t value = 0;
+        if (!ReadInteger(value, j, ctx, static_cast<int64_t>(std::numeric_limits<F>::min()),
+                         static_cast<int64_t>(std::numeric_limits<F>::max())))
+            return false;
+        out = static_cast<F>(value);
+        return true;
     } else if constexpr (std::is_same_v<F, float>) {
         return ReadFloat(out, j, ctx);
     } else if constexpr (std::is_same_v<F, double>) {
@@ -138,12 +133,7 @@ bool ReadField(F& out, const json& j, LoadContext& ctx) {
         out = f;
         return true;
     } else if constexpr (std::is_same_v<F, std::string>) {
-        if (!j.is_string()) {
-            ctx.Error("expected a text");
-            return false;
-        }
-        out = j.get<std::string>();
-        return true;
+        return ReadText(out, j, ctx);
     } else if constexpr (std::is_same_v<F, vec2>) {
         return ReadVec(&out.x, 2, j, ctx);
     } else if constexpr (std::is_same_v<F, vec3>) {
@@ -160,7 +150,7 @@ bool ReadField(F& out, const json& j, LoadContext& ctx) {
     } else if constexpr (std::is_same_v<F, LayerMask>) {
         return ReadLayerMask(out, j, ctx);
     } else if constexpr (IsOptional<F>::value) {
-        if (j.is_null()) {
+        if (IsNull(j)) {
             out.reset();
             return true;
         }
@@ -169,47 +159,32 @@ bool ReadField(F& out, const json& j, LoadContext& ctx) {
         out = std::move(v);
         return true;
     } else if constexpr (IsStringMap<F>::value) {
-        if (!j.is_object()) {
-            ctx.Error("expected an object of named values");
-            return false;
-        }
-        bool ok = true;
-        const std::string field = ctx.field;
-        for (const auto& [key, value] : j.items()) {
-            ctx.field = field + "." + key;
+        auto read = [](void* target, const std::string& key, const json& value, LoadContext& c) {
             typename F::mapped_type v{};
-            if (ReadField(v, value, ctx)) out[key] = std::move(v);
-            else ok = false;
-        }
-        ctx.field = field;
-        return ok;
+            if (!ReadField(v, value, c)) return false;
+            (*static_cast<F*>(target))[key] = std::move(v);
+            return true;
+        };
+        return ReadNamedValues(j, ctx, &out, read);
     } else if constexpr (IsVector<F>::value) {
-        if (!j.is_array()) {
-            ctx.Error("expected a list");
-            return false;
-        }
         // Sized before reading so element addresses stay put for reference fix-ups.
-        out.clear();
-        out.resize(j.size());
-        bool ok = true;
-        const std::string field = ctx.field;
-        for (size_t i = 0; i < j.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
-            ok = ReadField(out[i], j[i], ctx) && ok;
-        }
-        ctx.field = field;
-        return ok;
+        auto resize = [](void* list, size_t n) {
+            static_cast<F*>(list)->clear();
+            static_cast<F*>(list)->resize(n);
+        };
+        auto read = [](void* list, size_t i, const json& item, LoadContext& c) {
+            return ReadField((*static_cast<F*>(list))[i], item, c);
+        };
+        return ReadList(j, ctx, &out, resize, read);
     } else if constexpr (IsRef<F>::value) {
         using T = typename IsRef<F>::Target;
-        if (j.is_null()) {
+        std::string ref;
+        if (!ReadReferenceText(ref, j, ctx)) return false;
+        if (ref.empty()) {
             out.Reset();
             return true;
         }
-        if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '#') {
-            ctx.Error("expected a reference like \"#id\" or \"#id:Type\"");
-            return false;
-        }
-        ctx.Defer([&out, &ctx, ref = j.get<std::string>(), where = ctx.objectPath,
+        ctx.Defer([&out, &ctx, ref = std::move(ref), where = ctx.objectPath,
                    type = ctx.componentType, field = ctx.field] {
             ctx.objectPath = where;
             ctx.componentType = type;

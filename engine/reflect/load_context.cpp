@@ -52,7 +52,7 @@ Component* LoadContext::ResolveComponent(std::string_view ref,
     for (const auto& c : object->Components()) {
         if (!typeName.empty() && c->TypeName() != typeName) {
             bool baseMatch = false;
-            for (const TypeInfo* t = c->Type().base; t; t = t->base)
+            for (const RuntimeType* t = c->Type().base; t; t = t->base)
                 if (t->name == typeName) baseMatch = true;
             if (!baseMatch) continue;
         }

@@ -8,7 +8,7 @@ namespace engine {
 
 class SceneObject;
 class Component;
-class AssetDatabase;
+class AssetSource;
 struct TypeInfo;
 
 // What a data file loader knows while reading values: where it is (for error lines), how to
@@ -19,7 +19,7 @@ public:
     std::string objectPath;
     std::string componentType;
     std::string field;
-    AssetDatabase* assets = nullptr;
+    AssetSource* assets = nullptr;  // where data assets and templates named by path load from
     int errors = 0;
 
     // One error line: "<file>: <object path> (<Type>.<field>): <message>".

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/runtime_type.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -25,13 +26,6 @@ struct FieldInfo {
     std::function<bool(void* instance, const nlohmann::json& value, LoadContext& ctx)> read;
 };
 
-// A method callable by name (delayed calls, buttons, clip events, data-file bindings).
-struct MethodInfo {
-    std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(Component& target, const Value& argument)> call;
-};
-
 // An event field that data files can bind persistent listeners to.
 struct EventInfo {
     std::string name;
@@ -39,30 +33,45 @@ struct EventInfo {
     std::function<void(void* instance, PersistentCall call)> bind;
 };
 
-struct TypeInfo {
-    std::string name;
-    const std::type_info* cppType = nullptr;
-    const TypeInfo* base = nullptr;
-    Component* (*create)() = nullptr;   // components only
+// A registered type as data files see it: the object model's view of it (name, base, factory,
+// methods, execution order) and the fields and events a file can set.
+struct TypeInfo : RuntimeType {
     DataAsset* (*createAsset)() = nullptr;  // data assets only
     std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
     std::vector<EventInfo> events;
-    int executionOrder = 0;
+    // Records only: a text in place of the record is read by this field (none when unnamed),
+    // and `afterRead` checks a record once read, its error lines failing the read.
+    FieldInfo textForm;
+    std::function<void(void* instance, LoadContext& ctx)> afterRead;
 
     const FieldInfo* FindField(std::string_view n) const;
-    const MethodInfo* FindMethod(std::string_view n) const;
     const EventInfo* FindEvent(std::string_view n) const;
-    bool IsA(const TypeInfo& other) const;
 };
 
+// Every type data files can name. Each engine module and the game list theirs in one
+// registration function that the runner, the tests and the benchmarks call at start-up.
 class TypeRegistry {
 public:
+    // The one registry of the process.
+    static TypeRegistry& Instance();
+
+    // Registers T under its data-file name. Registering a type again changes nothing, so
+    // every world of a test run can ask for the same registrations.
+    template <class T>
+    const TypeInfo& Register(const char* name);
+    // Names an enum's values for data files.
+    template <class E>
+    void Enum(std::vector<std::pair<std::string, E>> names);
+
     static const TypeInfo* Find(std::string_view name);
     static TypeInfo& Add(std::string name, const std::type_info& cppType);
     static const std::vector<std::unique_ptr<TypeInfo>>& All();
     // Applies the execution-order table from the project settings.
     static void SetExecutionOrder(std::string_view name, int order);
+
+private:
+    TypeRegistry() = default;
+    std::vector<std::unique_ptr<TypeInfo>> types;
 };
 
 namespace detail {
@@ -91,6 +100,8 @@ template <class F>
 bool ReadField(F& out, const nlohmann::json& j, LoadContext& ctx);
 
 void ReportFieldError(LoadContext& ctx, std::string_view field, std::string_view message);
+// One error line when a type was first built under another name than the one it registers.
+void CheckRegisteredName(const TypeInfo& info, const char* name);
 }  // namespace detail
 
 // Builds the description of one type; components, records and data assets all use it.
@@ -112,6 +123,11 @@ public:
         info.executionOrder = order;
         return *this;
     }
+    // A record given as a text in a data file is read as this (already described) field.
+    TypeBuilder& ReadTextAs(std::string_view field);
+    // Checked each time a record is read from a data file; the error lines it logs through the
+    // context make the read fail.
+    TypeBuilder& AfterRead(void (*check)(T& record, LoadContext& ctx));
     TypeInfo& Info() { return info; }
 
 private:
@@ -121,8 +137,6 @@ private:
 // Registered description of T. Types with a static Describe(TypeBuilder<T>&) get it called once.
 template <class T>
 const TypeInfo& TypeOf();
-
-std::string DemangledName(const std::type_info& type);
 
 }  // namespace engine
 

@@ -1,10 +1,9 @@
 #pragma once
 // Template bodies of the type registry; included from type_registry.h.
-#include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "engine/assets/data_asset.h"
 #include "engine/core/event.h"
+#include "engine/reflect/data_asset.h"
 #include "engine/reflect/field_io.h"
 
 namespace engine {
@@ -106,6 +105,20 @@ TypeBuilder<T>& TypeBuilder<T>::Event(std::string name, engine::Event<A...> T::*
 }
 
 template <class T>
+TypeBuilder<T>& TypeBuilder<T>::ReadTextAs(std::string_view field) {
+    if (const FieldInfo* f = info.FindField(field)) info.textForm = *f;
+    return *this;
+}
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::AfterRead(void (*check)(T& record, LoadContext& ctx)) {
+    info.afterRead = [check](void* instance, LoadContext& ctx) {
+        check(*static_cast<T*>(instance), ctx);
+    };
+    return *this;
+}
+
+template <class T>
 template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
     static_assert(std::is_base_of_v<B, T>);
@@ -135,6 +148,7 @@ namespace detail {
 template <class T>
 TypeInfo& BuildType(std::string name) {
     TypeInfo& info = TypeRegistry::Add(std::move(name), typeid(T));
+    if constexpr (std::is_base_of_v<Component, T>) registeredType<T> = &info;
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                   std::is_default_constructible_v<T>) {
         info.create = []() -> Component* { return new T(); };
@@ -163,14 +177,18 @@ const TypeInfo& TypeOf() {
     return info;
 }
 
-}  // namespace engine
+template <class T>
+const TypeInfo& TypeRegistry::Register(const char* name) {
+    // Named before the first build; a type already built (as another's base) keeps its record.
+    if (!detail::TypeNameOverride<T>::name) detail::TypeNameOverride<T>::name = name;
+    const TypeInfo& info = TypeOf<T>();
+    detail::CheckRegisteredName(info, name);
+    return info;
+}
 
-// Registers a type under its plain name at start-up, so data files can name it.
-#define VV_REGISTER_TYPE(T)                                                         \
-    namespace {                                                                     \
-    [[maybe_unused]] const bool vvRegistered_##T = [] {                             \
-        ::engine::detail::TypeNameOverride<T>::name = #T;                           \
-        ::engine::TypeOf<T>();                                                      \
-        return true;                                                                \
-    }();                                                                            \
-    }
+template <class E>
+void TypeRegistry::Enum(std::vector<std::pair<std::string, E>> names) {
+    RegisterEnum<E>(std::move(names));
+}
+
+}  // namespace engine

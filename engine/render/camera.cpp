@@ -69,6 +69,4 @@ vec3 Camera::WorldToScreenPoint(vec3 world) const {
 void Camera::OnEnable() { RenderSystem::Register(*this); }
 void Camera::OnDisable() { RenderSystem::Unregister(*this); }
 
-VV_REGISTER_TYPE(Camera)
-
 }  // namespace engine

@@ -132,7 +132,4 @@ void HoseDeformer::Deform(std::span<Vertex> vertices, const MeshData& source) co
     }
 }
 
-VV_REGISTER_TYPE(BendDeformer)
-VV_REGISTER_TYPE(HoseDeformer)
-
 }  // namespace engine

@@ -1,10 +1,10 @@
 #pragma once
 #include <span>
 
+#include "engine/assets/mesh_data.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/render/mesh_data.h"
 
 namespace engine {
 

@@ -6,12 +6,9 @@
 
 namespace engine {
 
-namespace {
-const bool lightTypeNames = RegisterEnum<LightType>(
-    {{"Directional", LightType::Directional}, {"Point", LightType::Point}});
-}
-
 void Light::Describe(TypeBuilder<Light>& type) {
+    RegisterEnum<LightType>(
+        {{"Directional", LightType::Directional}, {"Point", LightType::Point}});
     type.Field("lightType", &Light::type)
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
@@ -21,7 +18,5 @@ void Light::Describe(TypeBuilder<Light>& type) {
 
 void Light::OnEnable() { RenderSystem::Register(*this); }
 void Light::OnDisable() { RenderSystem::Unregister(*this); }
-
-VV_REGISTER_TYPE(Light)
 
 }  // namespace engine

@@ -33,6 +33,4 @@ float Material::GetFloat(const std::string& name, float fallback) const {
 
 void Material::SetFloat(const std::string& name, float value) { floats[name] = value; }
 
-VV_REGISTER_TYPE(Material)
-
 }  // namespace engine

@@ -2,8 +2,8 @@
 #include <map>
 #include <string>
 
-#include "engine/assets/data_asset.h"
 #include "engine/core/math.h"
+#include "engine/reflect/data_asset.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/assets/mesh_library.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/render/deformers.h"
-#include "engine/render/mesh_library.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -115,7 +115,5 @@ void MeshRenderer::RebuildDeformedIfChanged() {
 
 void MeshRenderer::OnEnable() { RenderSystem::Register(*this); }
 void MeshRenderer::OnDisable() { RenderSystem::Unregister(*this); }
-
-VV_REGISTER_TYPE(MeshRenderer)
 
 }  // namespace engine

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/mesh_data.h"
 #include "engine/core/component.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh_data.h"
 #include "engine/render/render_frame.h"
 
 namespace engine {

@@ -11,16 +11,14 @@
 
 namespace engine {
 
-namespace {
-const bool shapeNames = RegisterEnum<ParticleShape>(
-    {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone}});
-}
-
 void ParticleBurst::Describe(TypeBuilder<ParticleBurst>& type) {
     type.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
 }
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& type) {
+    RegisterEnum<ParticleShape>({{"Point", ParticleShape::Point},
+                                 {"Sphere", ParticleShape::Sphere},
+                                 {"Cone", ParticleShape::Cone}});
     type.Field("duration", &ParticleSystem::duration)
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
@@ -149,7 +147,5 @@ void ParticleSystem::OnUpdate() {
         ++i;
     }
 }
-
-VV_REGISTER_TYPE(ParticleSystem)
 
 }  // namespace engine

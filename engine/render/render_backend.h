@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/mesh_data.h"
+#include "engine/assets/mesh_data.h"
 #include "engine/render/render_frame.h"
 
 namespace engine {

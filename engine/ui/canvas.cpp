@@ -110,6 +110,4 @@ void Canvas::OnDisable() {
     if (UISystem* ui = System()) ui->RemoveCanvas(this);
 }
 
-VV_REGISTER_TYPE(Canvas)
-
 }  // namespace engine

@@ -19,6 +19,4 @@ float CanvasGroup::Alpha() const { return std::isfinite(alpha) ? std::clamp(alph
 
 void CanvasGroup::SetAlpha(float value) { alpha = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f; }
 
-VV_REGISTER_TYPE(CanvasGroup)
-
 }  // namespace engine

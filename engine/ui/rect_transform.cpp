@@ -138,6 +138,4 @@ vec2 RectTransform::AnchoredPositionFor(vec2 parentLocalPoint) const {
     return parentLocalPoint - reference;
 }
 
-VV_REGISTER_TYPE(RectTransform)
-
 }  // namespace engine

@@ -68,6 +68,4 @@ void UIButton::OnDisable() {
 // Canvas groups above may change at any time; the tint follows them.
 void UIButton::OnLateUpdate() { ApplyTint(); }
 
-VV_REGISTER_TYPE(UIButton)
-
 }  // namespace engine

@@ -34,6 +34,18 @@ float UIElementAnimation::Length() const {
 }
 
 void UIElement::Describe(TypeBuilder<UIElement>& type) {
+    RegisterEnum<EaseKind>({
+        {"Linear", EaseKind::Linear},
+        {"EaseIn", EaseKind::EaseIn},
+        {"EaseOut", EaseKind::EaseOut},
+        {"EaseInOut", EaseKind::EaseInOut},
+        {"EaseInElastic", EaseKind::EaseInElastic},
+        {"EaseOutElastic", EaseKind::EaseOutElastic},
+        {"EaseInOutElastic", EaseKind::EaseInOutElastic},
+        {"EaseInBounce", EaseKind::EaseInBounce},
+        {"EaseOutBounce", EaseKind::EaseOutBounce},
+        {"EaseInOutBounce", EaseKind::EaseInOutBounce},
+    });
     type.Field("showAnimation", &UIElement::showAnimation)
         .Field("hideAnimation", &UIElement::hideAnimation)
         .Event("OnShow", &UIElement::OnShow)
@@ -196,7 +208,5 @@ void UIElement::OnUpdate() {
 void UIElement::OnDisable() {
     if (phase != Phase::Idle) Finish();
 }
-
-VV_REGISTER_TYPE(UIElement)
 
 }  // namespace engine

@@ -117,6 +117,4 @@ void UIElementGroup::OnDisable() {
     if (phase != Phase::Idle) Finish();
 }
 
-VV_REGISTER_TYPE(UIElementGroup)
-
 }  // namespace engine

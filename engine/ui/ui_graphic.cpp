@@ -9,6 +9,4 @@ void UIGraphic::Describe(TypeBuilder<UIGraphic>& type) {
         .Field("raycastTarget", &UIGraphic::raycastTarget);
 }
 
-VV_REGISTER_TYPE(UIGraphic)
-
 }  // namespace engine

@@ -90,6 +90,4 @@ void UIImage::FillTriangles(std::vector<vec2>& out) const {
     }
 }
 
-VV_REGISTER_TYPE(UIImage)
-
 }  // namespace engine

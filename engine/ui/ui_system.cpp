@@ -7,7 +7,6 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
-#include "engine/input/input_system.h"
 #include "engine/render/font.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_system.h"
@@ -231,8 +230,8 @@ UIGraphic* UISystem::RaycastGraphic(vec2 screenPoint) {
 bool UISystem::IsPointerOverUI(vec2 screenPoint) { return RaycastGraphic(screenPoint) != nullptr; }
 
 bool UISystem::IsPointerOverUI() {
-    const InputSystem* in = InputSystem::Current();
-    return in && IsPointerOverUI(in->PointerPosition());
+    const PointerSource* in = PointerSource::Current();
+    return in && IsPointerOverUI(in->Pointer().position);
 }
 
 Component* UISystem::FindHandler(UIGraphic* graphic) const {
@@ -243,24 +242,25 @@ Component* UISystem::FindHandler(UIGraphic* graphic) const {
 }
 
 void UISystem::DispatchPointer() {
-    const InputSystem* in = InputSystem::Current();
+    const PointerSource* in = PointerSource::Current();
     if (!in) return;
-    const vec2 position = in->PointerPosition();
+    const PointerState pointer = in->Pointer();
+    const vec2 position = pointer.position;
     auto target = [&]() -> PointerHandler* {
         Component* c = pressTarget.Get();
         return c && c->IsActiveAndEnabled() ? AsHandler(c) : nullptr;
     };
-    if (in->GetPointerDown()) {
+    if (pointer.down) {
         pressing = true;
         press = {position, position, vec2(0)};
         pressTarget = FindHandler(TopGraphicAt(position));
         if (PointerHandler* h = target()) h->OnPointerDown(press);
-    } else if (pressing && in->GetPointer() && position != press.position) {
+    } else if (pressing && pointer.held && position != press.position) {
         press.delta = position - press.position;
         press.position = position;
         if (PointerHandler* h = target()) h->OnDrag(press);
     }
-    if (pressing && (in->GetPointerUp() || !in->GetPointer())) {
+    if (pressing && (pointer.up || !pointer.held)) {
         pressing = false;
         press.delta = position - press.position;
         press.position = position;
@@ -276,8 +276,8 @@ void UISystem::DispatchPointer() {
 
 void UISystem::UpdateUI(float) {
     // Layout is only needed here to route the pointer; hit tests and drawing lay out on demand.
-    const InputSystem* in = InputSystem::Current();
-    if (in && (in->GetPointerDown() || in->GetPointerUp() || pressing)) {
+    const PointerSource* in = PointerSource::Current();
+    if (in && (in->Pointer().down || in->Pointer().up || pressing)) {
         Layout();
         DispatchPointer();
         Layout();  // handlers may have moved things

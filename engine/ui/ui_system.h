@@ -8,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/pointer_handler.h"
+#include "engine/ui/pointer_source.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -29,6 +29,4 @@ void UIText::Describe(TypeBuilder<UIText>& type) {
         .Method("SetText", &UIText::SetText);
 }
 
-VV_REGISTER_TYPE(UIText)
-
 }  // namespace engine

@@ -13,14 +13,6 @@ namespace engine {
 
 namespace {
 
-[[maybe_unused]] const bool blendNames = RegisterEnum<BlendStyle>({{"Cut", BlendStyle::Cut},
-                                                                   {"EaseInOut", BlendStyle::EaseInOut},
-                                                                   {"EaseIn", BlendStyle::EaseIn},
-                                                                   {"EaseOut", BlendStyle::EaseOut},
-                                                                   {"HardIn", BlendStyle::HardIn},
-                                                                   {"HardOut", BlendStyle::HardOut},
-                                                                   {"Linear", BlendStyle::Linear}});
-
 bool KnownStyle(int style) { return style >= 0 && style <= static_cast<int>(BlendStyle::Linear); }
 
 }  // namespace
@@ -54,6 +46,13 @@ void BlendDefinition::Describe(TypeBuilder<BlendDefinition>& type) {
 // CameraBrain
 
 void CameraBrain::Describe(TypeBuilder<CameraBrain>& type) {
+    RegisterEnum<BlendStyle>({{"Cut", BlendStyle::Cut},
+                              {"EaseInOut", BlendStyle::EaseInOut},
+                              {"EaseIn", BlendStyle::EaseIn},
+                              {"EaseOut", BlendStyle::EaseOut},
+                              {"HardIn", BlendStyle::HardIn},
+                              {"HardOut", BlendStyle::HardOut},
+                              {"Linear", BlendStyle::Linear}});
     type.Field("defaultBlend", &CameraBrain::defaultBlend)
         .Field("impulseGain", &CameraBrain::impulseGain)
         .Event("OnCameraActivated", &CameraBrain::OnCameraActivated)
@@ -237,7 +236,5 @@ void CameraBrainSystem::AfterLateUpdate(float dt) {
     std::erase(cameras, nullptr);
     std::erase(brains, nullptr);
 }
-
-VV_REGISTER_TYPE(CameraBrain)
 
 }  // namespace engine

@@ -199,6 +199,4 @@ float DollyTrack::NormalisedToDistance(float normalised) const {
     return WrapNormalised(normalised) * PathLength();
 }
 
-VV_REGISTER_TYPE(DollyTrack)
-
 }  // namespace engine

@@ -113,6 +113,4 @@ void ImpulseSource::GenerateImpulseWithVelocity(vec3 velocity) {
     CameraBrainSystem::For(GetWorld()).AddImpulse(impulse);
 }
 
-VV_REGISTER_TYPE(ImpulseSource)
-
 }  // namespace engine

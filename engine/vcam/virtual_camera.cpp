@@ -14,18 +14,6 @@ namespace engine {
 
 namespace {
 
-[[maybe_unused]] const bool enumNames = [] {
-    RegisterEnum<CameraBody>({{"Fixed", CameraBody::Fixed},
-                              {"Follow", CameraBody::Follow},
-                              {"TrackedDolly", CameraBody::TrackedDolly}});
-    RegisterEnum<CameraAim>({{"None", CameraAim::None},
-                             {"LookAt", CameraAim::LookAt},
-                             {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
-    RegisterEnum<FollowSpace>({{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
-    RegisterEnum<DollyUnits>({{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
-    return true;
-}();
-
 uint64_t nextActivation = 0;
 
 // ln(100): damping seconds are the time to close all but 1% of a gap.
@@ -87,6 +75,16 @@ void AimSettings::Describe(TypeBuilder<AimSettings>& type) {
 }
 
 void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
+    RegisterEnum<CameraBody>({{"Fixed", CameraBody::Fixed},
+                              {"Follow", CameraBody::Follow},
+                              {"TrackedDolly", CameraBody::TrackedDolly}});
+    RegisterEnum<CameraAim>({{"None", CameraAim::None},
+                             {"LookAt", CameraAim::LookAt},
+                             {"SameAsFollowTarget", CameraAim::SameAsFollowTarget}});
+    RegisterEnum<FollowSpace>(
+        {{"World", FollowSpace::World}, {"TargetLocal", FollowSpace::TargetLocal}});
+    RegisterEnum<DollyUnits>(
+        {{"Normalised", DollyUnits::Normalised}, {"Distance", DollyUnits::Distance}});
     type.Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
@@ -283,7 +281,5 @@ void VirtualCamera::UpdateState(float dt) {
     followWarped = false;
     followWarp = lookAtWarp = vec3(0);
 }
-
-VV_REGISTER_TYPE(VirtualCamera)
 
 }  // namespace engine

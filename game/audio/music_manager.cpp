@@ -113,6 +113,4 @@ void MusicManager::ToggleMusic() {
     engine::Store::SetInt(SaveKeys::MusicState, isOn ? 1 : 0);
 }
 
-VV_REGISTER_TYPE(MusicManager)
-
 }  // namespace game

@@ -45,6 +45,4 @@ void SFXClip::OnLoaded() {
     CheckRange(pitch, engine::AudioMixer::kMinPitch, engine::AudioMixer::kMaxPitch, "pitch", path);
 }
 
-VV_REGISTER_TYPE(SFXClip)
-
 }  // namespace game

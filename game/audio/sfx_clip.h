@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/data_asset.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/math.h"
+#include "engine/reflect/data_asset.h"
 
 namespace game {
 

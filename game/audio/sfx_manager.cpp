@@ -86,6 +86,4 @@ void SFXManager::PlayClip(const engine::AudioClipRef& clip, float volume) {
     Advance();
 }
 
-VV_REGISTER_TYPE(SFXManager)
-
 }  // namespace game

@@ -215,6 +215,4 @@ void CameraRig::SetCameraBlendStyle(int style) {
 
 void CameraRig::ResetCameraBlendStyle() { SetCameraBlendStyle(kEaseInOutStyle); }
 
-VV_REGISTER_TYPE(CameraRig)
-
 }  // namespace game

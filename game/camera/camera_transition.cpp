@@ -14,12 +14,9 @@
 
 namespace game {
 
-namespace {
-const bool transitionNames = engine::RegisterEnum<TransitionTriggerEvent>(
-    {{"OnEnter", TransitionTriggerEvent::OnEnter}, {"OnExit", TransitionTriggerEvent::OnExit}});
-}
-
 void CameraTransition::Describe(engine::TypeBuilder<CameraTransition>& type) {
+    engine::RegisterEnum<TransitionTriggerEvent>(
+        {{"OnEnter", TransitionTriggerEvent::OnEnter}, {"OnExit", TransitionTriggerEvent::OnExit}});
     type.Base<CustomTrigger>()
         .Field("targetVCam", &CameraTransition::targetVCam)
         .Field("triggerEvent", &CameraTransition::triggerEvent);
@@ -89,8 +86,5 @@ engine::Routine CameraMan::Shaking(float duration, float strength) {
     }
     if (engine::SceneObject* shaken = cam.Get()) shaken->transform.SetLocalPosition(rest);
 }
-
-VV_REGISTER_TYPE(CameraTransition)
-VV_REGISTER_TYPE(CameraMan)
 
 }  // namespace game

@@ -34,6 +34,4 @@ void AnimatorEventTrigger::FireEventId(std::string eventId) {
     if (it != eventsDictionary.end()) events[it->second].customEvent.Invoke();
 }
 
-VV_REGISTER_TYPE(AnimatorEventTrigger)
-
 }  // namespace game

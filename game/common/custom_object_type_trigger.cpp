@@ -39,6 +39,4 @@ void CustomObjectTypeTrigger::OnTriggerExit(engine::Collider& other) {
     if (Accepts(other)) OnExit.Invoke(&other);
 }
 
-VV_REGISTER_TYPE(CustomObjectTypeTrigger)
-
 }  // namespace game

@@ -46,6 +46,4 @@ void CustomTrigger::OnTriggerExit(engine::Collider& other) {
     if (IsInMask(other.sceneObject.Layer())) OnExit.Invoke(&other);
 }
 
-VV_REGISTER_TYPE(CustomTrigger)
-
 }  // namespace game

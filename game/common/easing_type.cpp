@@ -1,28 +1,14 @@
 #include "game/common/easing_type.h"
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/easing.h"
 #include "engine/reflect/load_context.h"
+#include "engine/reflect/type_registry.h"
 
 namespace game {
 
 namespace {
-
-[[maybe_unused]] const bool motionNamesRegistered = engine::RegisterEnum<MotionKind>({
-    {"Custom", MotionKind::Custom},
-    {"Linear", MotionKind::Linear},
-    {"EaseIn", MotionKind::EaseIn},
-    {"EaseOut", MotionKind::EaseOut},
-    {"EaseInOut", MotionKind::EaseInOut},
-    {"EaseInElastic", MotionKind::EaseInElastic},
-    {"EaseOutElastic", MotionKind::EaseOutElastic},
-    {"EaseInOutElastic", MotionKind::EaseInOutElastic},
-    {"EaseInBounce", MotionKind::EaseInBounce},
-    {"EaseOutBounce", MotionKind::EaseOutBounce},
-    {"EaseInOutBounce", MotionKind::EaseInOutBounce},
-});
 
 float Power(engine::EaseKind kind, float t, const EaseInOutParameters& p) {
     return engine::Ease(kind, t, {.power = p.EasingPower});
@@ -30,6 +16,41 @@ float Power(engine::EaseKind kind, float t, const EaseInOutParameters& p) {
 
 float Elastic(engine::EaseKind kind, float t, const EaseInOutElasticParameters& p) {
     return engine::Ease(kind, t, {.elasticity = p.ElasticityPower});
+}
+
+void CheckPower(EaseInOutParameters& p, const char* name, engine::LoadContext& ctx) {
+    if (p.EasingPower >= 1) return;
+    ctx.Error(std::string("easingEquationsParameters.") + name + ".EasingPower " +
+              std::to_string(p.EasingPower) + " is below 1; using 2");
+    p.EasingPower = EaseInOutParameters{}.EasingPower;
+}
+
+void CheckElasticity(EaseInOutElasticParameters& p, const char* name, engine::LoadContext& ctx) {
+    if (p.ElasticityPower < 1.0f) return;
+    ctx.Error(std::string("easingEquationsParameters.") + name + ".ElasticityPower " +
+              std::to_string(p.ElasticityPower) + " is not below 1; using 0.5");
+    p.ElasticityPower = EaseInOutElasticParameters{}.ElasticityPower;
+}
+
+// Reports out-of-range values read from a data file and puts back the defaults for them.
+void CheckRead(EasingType& easing, engine::LoadContext& ctx) {
+    const auto kind = static_cast<int32_t>(easing.motionKind);
+    if (kind < static_cast<int32_t>(MotionKind::Custom) ||
+        kind > static_cast<int32_t>(MotionKind::EaseInOutBounce)) {
+        ctx.Error("unknown motion kind " + std::to_string(kind) + "; using Custom");
+        easing.motionKind = MotionKind::Custom;
+    }
+    EasingEquationsParameters& p = easing.easingEquationsParameters;
+    CheckPower(p.EaseIn, "EaseIn", ctx);
+    CheckPower(p.EaseOut, "EaseOut", ctx);
+    CheckPower(p.EaseInOut, "EaseInOut", ctx);
+    CheckElasticity(p.EaseInElastic, "EaseInElastic", ctx);
+    CheckElasticity(p.EaseOutElastic, "EaseOutElastic", ctx);
+    CheckElasticity(p.EaseInOutElastic, "EaseInOutElastic", ctx);
+    if (p.Custom.Curve.Empty()) {
+        ctx.Error("easingEquationsParameters.Custom.Curve has no keys; using the straight line");
+        p.Custom.Curve = CustomParameters{}.Curve;
+    }
 }
 
 }  // namespace
@@ -57,8 +78,24 @@ void EasingEquationsParameters::Describe(engine::TypeBuilder<EasingEquationsPara
 }
 
 void EasingType::Describe(engine::TypeBuilder<EasingType>& type) {
+    engine::RegisterEnum<MotionKind>({
+        {"Custom", MotionKind::Custom},
+        {"Linear", MotionKind::Linear},
+        {"EaseIn", MotionKind::EaseIn},
+        {"EaseOut", MotionKind::EaseOut},
+        {"EaseInOut", MotionKind::EaseInOut},
+        {"EaseInElastic", MotionKind::EaseInElastic},
+        {"EaseOutElastic", MotionKind::EaseOutElastic},
+        {"EaseInOutElastic", MotionKind::EaseInOutElastic},
+        {"EaseInBounce", MotionKind::EaseInBounce},
+        {"EaseOutBounce", MotionKind::EaseOutBounce},
+        {"EaseInOutBounce", MotionKind::EaseInOutBounce},
+    });
+    // Just the kind's name may stand for the whole easing.
     type.Field("motionKind", &EasingType::motionKind)
-        .Field("easingEquationsParameters", &EasingType::easingEquationsParameters);
+        .Field("easingEquationsParameters", &EasingType::easingEquationsParameters)
+        .ReadTextAs("motionKind")
+        .AfterRead(&CheckRead);
 }
 
 float EasingType::Evaluate(float t) const {
@@ -83,64 +120,4 @@ float EasingType::Evaluate(float t) const {
     return 0.0f;
 }
 
-VV_REGISTER_TYPE(CustomParameters)
-VV_REGISTER_TYPE(EaseInOutParameters)
-VV_REGISTER_TYPE(EaseInOutElasticParameters)
-VV_REGISTER_TYPE(EasingEquationsParameters)
-VV_REGISTER_TYPE(EasingType)
-
 }  // namespace game
-
-namespace engine::detail {
-
-namespace {
-
-void CheckPower(game::EaseInOutParameters& p, const char* name, LoadContext& ctx) {
-    if (p.EasingPower >= 1) return;
-    ctx.Error(std::string("easingEquationsParameters.") + name + ".EasingPower " +
-              std::to_string(p.EasingPower) + " is below 1; using 2");
-    p.EasingPower = game::EaseInOutParameters{}.EasingPower;
-}
-
-void CheckElasticity(game::EaseInOutElasticParameters& p, const char* name, LoadContext& ctx) {
-    if (p.ElasticityPower < 1.0f) return;
-    ctx.Error(std::string("easingEquationsParameters.") + name + ".ElasticityPower " +
-              std::to_string(p.ElasticityPower) + " is not below 1; using 0.5");
-    p.ElasticityPower = game::EaseInOutElasticParameters{}.ElasticityPower;
-}
-
-}  // namespace
-
-template <>
-bool ReadField<game::EasingType>(game::EasingType& out, const nlohmann::json& j,
-                                 LoadContext& ctx) {
-    game::EasingType easing = out;
-    bool ok;
-    if (j.is_string()) ok = ReadField(easing.motionKind, j, ctx);
-    else ok = ReadRecord(&easing, TypeOf<game::EasingType>(), j, ctx);
-
-    const auto kind = static_cast<int32_t>(easing.motionKind);
-    if (kind < static_cast<int32_t>(game::MotionKind::Custom) ||
-        kind > static_cast<int32_t>(game::MotionKind::EaseInOutBounce)) {
-        ctx.Error("unknown motion kind " + std::to_string(kind) + "; using Custom");
-        easing.motionKind = game::MotionKind::Custom;
-        ok = false;
-    }
-    game::EasingEquationsParameters& p = easing.easingEquationsParameters;
-    const int before = ctx.errors;
-    CheckPower(p.EaseIn, "EaseIn", ctx);
-    CheckPower(p.EaseOut, "EaseOut", ctx);
-    CheckPower(p.EaseInOut, "EaseInOut", ctx);
-    CheckElasticity(p.EaseInElastic, "EaseInElastic", ctx);
-    CheckElasticity(p.EaseOutElastic, "EaseOutElastic", ctx);
-    CheckElasticity(p.EaseInOutElastic, "EaseInOutElastic", ctx);
-    if (p.Custom.Curve.Empty()) {
-        ctx.Error("easingEquationsParameters.Custom.Curve has no keys; using the straight line");
-        p.Custom.Curve = game::CustomParameters{}.Curve;
-    }
-    ok = ok && ctx.errors == before;
-    out = std::move(easing);
-    return ok;
-}
-
-}  // namespace engine::detail

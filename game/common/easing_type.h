@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/animation_curve.h"
-#include "engine/reflect/type_registry.h"
+#include "engine/anim/animation_curve.h"
 
 namespace game {
 
@@ -68,9 +66,3 @@ struct EasingType {
 };
 
 }  // namespace game
-
-namespace engine::detail {
-// Reports out-of-range values read from a data file and puts back the defaults for them.
-template <>
-bool ReadField<game::EasingType>(game::EasingType& out, const nlohmann::json& j, LoadContext& ctx);
-}  // namespace engine::detail

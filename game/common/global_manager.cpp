@@ -29,14 +29,8 @@ void GlobalManager::OnCreate() {
     GetWorld().KeepAcrossLoads(sceneObject.Root());
 }
 
-struct GlobalManagerStartup {
-    static void Spawn() { GlobalManager::SpawnGlobalManager(); }
-};
-
-VV_REGISTER_TYPE(GlobalManager)
-
-namespace {
-const bool spawnRegistered = engine::RegisterBeforeSceneLoad(&GlobalManagerStartup::Spawn);
+void GlobalManager::SpawnBeforeFirstScene() {
+    engine::RegisterBeforeSceneLoad(&GlobalManager::SpawnGlobalManager);
 }
 
 }  // namespace game

@@ -11,11 +11,14 @@ public:
     static void Describe(engine::TypeBuilder<GlobalManager>& type);
     static inline engine::Ref<GlobalManager> Instance;
 
+    // Has the runner copy the template in before the first scene loads; asking again changes
+    // nothing.
+    static void SpawnBeforeFirstScene();
+
 protected:
     void OnCreate() override;
 
 private:
-    friend struct GlobalManagerStartup;
     // Called once by the runner before the first scene is loaded.
     static void SpawnGlobalManager();
 };

@@ -21,6 +21,4 @@ void MultiEventTrigger::TriggerEvent(int index) {
     if (triggeredEvents.size() == events.size()) mainEvent.Invoke();
 }
 
-VV_REGISTER_TYPE(MultiEventTrigger)
-
 }  // namespace game

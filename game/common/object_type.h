@@ -4,6 +4,10 @@
 #include "engine/core/component.h"
 #include "engine/reflect/enum_names.h"
 
+namespace engine {
+class TypeRegistry;
+}
+
 namespace game {
 
 enum class ObjectTypes : int32_t {
@@ -19,6 +23,10 @@ public:
     static void Describe(engine::TypeBuilder<ObjectType>& type);
     ObjectTypes type = ObjectTypes::Default;  // designer-set
 };
+
+// The names data files give object types; several components read them, so the game's type
+// registration names them once.
+void RegisterObjectTypeNames(engine::TypeRegistry& registry);
 
 }  // namespace game
 

@@ -19,6 +19,4 @@ void Rotator::OnPhysicsStep() {
     if (fixedUpdate) transform.Rotate(EulerAngles * engine::Time::FixedDeltaTime());
 }
 
-VV_REGISTER_TYPE(Rotator)
-
 }  // namespace game

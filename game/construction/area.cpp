@@ -129,6 +129,4 @@ engine::Routine Area::DiscoveringArea() {
     discovering.Reset();
 }
 
-VV_REGISTER_TYPE(Area)
-
 }  // namespace game

@@ -108,6 +108,4 @@ void ConstructableBuilding::EndConstruction() {
         builder->transform.SetPositionAndRotation(initialPosition, initialRotation);
 }
 
-VV_REGISTER_TYPE(ConstructableBuilding)
-
 }  // namespace game

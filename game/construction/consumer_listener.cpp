@@ -52,7 +52,4 @@ void ConsumerContainerFiller::Consuming(float progress) {
         if (engine::SceneObject* obj = containerObjects[i].Get()) obj->SetActive(true);
 }
 
-VV_REGISTER_TYPE(ConsumerListener)
-VV_REGISTER_TYPE(ConsumerContainerFiller)
-
 }  // namespace game

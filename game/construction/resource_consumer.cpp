@@ -98,6 +98,4 @@ void ResourceConsumer::OnPanelTriggerEnter(engine::Collider*) { delivery.HandleP
 
 void ResourceConsumer::OnPanelTriggerExit(engine::Collider*) { delivery.HandlePanelExit(); }
 
-VV_REGISTER_TYPE(ResourceConsumer)
-
 }  // namespace game

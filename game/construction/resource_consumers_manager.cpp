@@ -52,6 +52,4 @@ void ResourceConsumersManager::ResetSpecificConsumer() {
     engine::Store::DeleteKey(SaveKeys::ResourceConsumerPrefix + std::to_string(resetConsumerIndex));
 }
 
-VV_REGISTER_TYPE(ResourceConsumersManager)
-
 }  // namespace game

@@ -281,6 +281,4 @@ void ResourceFactory::CompleteTutorial() {
     engine::Store::SetInt(SaveKeys::FactoryTutorial, 1);
 }
 
-VV_REGISTER_TYPE(ResourceFactory)
-
 }  // namespace game

@@ -83,6 +83,4 @@ engine::Routine StairsUnlocker::UnlockingStairs() {
     unlocking.Reset();
 }
 
-VV_REGISTER_TYPE(StairsUnlocker)
-
 }  // namespace game

@@ -29,6 +29,4 @@ void Checkpoint::OnEntered(engine::Collider*) {
     if (CheckpointsManager* m = checkpointsManager.Get()) m->SetCurrentCheckpoint(this);
 }
 
-VV_REGISTER_TYPE(Checkpoint)
-
 }  // namespace game

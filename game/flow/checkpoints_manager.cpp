@@ -72,6 +72,4 @@ void CheckpointsManager::PlacePlayer() {
     if (CameraRig* rig = CameraRig::Instance.Get()) rig->WarpCamFollow(player->transform.Position());
 }
 
-VV_REGISTER_TYPE(CheckpointsManager)
-
 }  // namespace game

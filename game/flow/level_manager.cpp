@@ -200,6 +200,4 @@ void LevelManager::UpdateProgressToNewVersion() {
     Store::Flush();
 }
 
-VV_REGISTER_TYPE(LevelManager)
-
 }  // namespace game

@@ -43,6 +43,4 @@ void LevelTrigger::WipeLevelSavedData() {
     engine::Store::DeleteKey(SaveKeys::LevelChestTaken);
 }
 
-VV_REGISTER_TYPE(LevelTrigger)
-
 }  // namespace game

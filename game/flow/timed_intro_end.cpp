@@ -27,6 +27,4 @@ void TimedIntroEnd::EndIntro() {
     else engine::Log::Error("The intro ended but there is no LevelManager to load the tutorial.");
 }
 
-VV_REGISTER_TYPE(TimedIntroEnd)
-
 }  // namespace game

@@ -48,6 +48,4 @@ void TutorialExit::FinishAndLeave() {
     LoadFirstLevel();
 }
 
-VV_REGISTER_TYPE(TutorialExit)
-
 }  // namespace game

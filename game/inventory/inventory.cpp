@@ -138,6 +138,4 @@ engine::Routine Inventory::SavingResources() {
     savingResourcesEnumerator.Reset();
 }
 
-VV_REGISTER_TYPE(Inventory)
-
 }  // namespace game

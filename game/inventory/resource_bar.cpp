@@ -136,6 +136,4 @@ engine::Routine ResourceBar::CountingResources(int target) {
     }
 }
 
-VV_REGISTER_TYPE(ResourceBar)
-
 }  // namespace game

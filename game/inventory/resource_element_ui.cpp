@@ -60,6 +60,4 @@ void ResourceElementUI::OnDisable() {
     if (engine::UIText* text = requiredAmountText.Get()) text->transform.SetLocalScale(initialScale);
 }
 
-VV_REGISTER_TYPE(ResourceElementUI)
-
 }  // namespace game

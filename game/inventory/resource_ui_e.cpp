@@ -186,6 +186,4 @@ engine::Routine ResourceUIE::Fading(engine::Ref<engine::CanvasGroup> group) {
     ReleaseToPool();
 }
 
-VV_REGISTER_TYPE(ResourceUIE)
-
 }  // namespace game

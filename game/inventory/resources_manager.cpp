@@ -52,6 +52,4 @@ ResourcesManager::ResourceItem* ResourcesManager::GetResourceItem(const Resource
     return it == resourceItemsDictionary.end() ? nullptr : it->second;
 }
 
-VV_REGISTER_TYPE(ResourcesManager)
-
 }  // namespace game

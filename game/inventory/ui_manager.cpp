@@ -120,8 +120,6 @@ void UIManager::ResetAllElements() {
     if (PanelVisible()) resourceSlotsHolderUIE->Hide();
 }
 
-VV_REGISTER_TYPE(UIManager)
-
 void UIManager::OnLateUpdate() {
     if (stackSpacing <= 0) return;
     uint32_t mask = 0;

@@ -12,6 +12,4 @@ void FixedJoystick::OnEnable() {
     if (background) background->sceneObject.SetActive(true);
 }
 
-VV_REGISTER_TYPE(FixedJoystick)
-
 }  // namespace game

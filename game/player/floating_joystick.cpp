@@ -47,6 +47,4 @@ void FloatingJoystick::OnUpdate() {
     }
 }
 
-VV_REGISTER_TYPE(FloatingJoystick)
-
 }  // namespace game

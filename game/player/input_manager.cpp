@@ -105,6 +105,4 @@ void InputManager::OnApplicationPause(bool pausing) {
     Apply(pausing ? false : requested);
 }
 
-VV_REGISTER_TYPE(InputManager)
-
 }  // namespace game

@@ -119,6 +119,4 @@ void OnScreenStick::OnPointerUp(const engine::PointerEventData&) {
     if (handle) handle->anchoredPosition = vec2(0);
 }
 
-VV_REGISTER_TYPE(OnScreenStick)
-
 }  // namespace game

@@ -13,14 +13,6 @@
 
 namespace game {
 
-namespace {
-const bool forceModeNames = engine::RegisterEnum<engine::ForceMode>(
-    {{"Force", engine::ForceMode::Force},
-     {"Acceleration", engine::ForceMode::Acceleration},
-     {"Impulse", engine::ForceMode::Impulse},
-     {"VelocityChange", engine::ForceMode::VelocityChange}});
-}
-
 void PlayerAnimationEvents::Describe(engine::TypeBuilder<PlayerAnimationEvents>& type) {
     type.Base<AnimatorEventTrigger>();
 }
@@ -122,6 +114,11 @@ void ParentPlayerToTransform::OnExited(engine::Collider*) {
 }
 
 void RigidPusher::Describe(engine::TypeBuilder<RigidPusher>& type) {
+    engine::RegisterEnum<engine::ForceMode>(
+        {{"Force", engine::ForceMode::Force},
+         {"Acceleration", engine::ForceMode::Acceleration},
+         {"Impulse", engine::ForceMode::Impulse},
+         {"VelocityChange", engine::ForceMode::VelocityChange}});
     type.Field("trigger", &RigidPusher::trigger)
         .Field("forceForward", &RigidPusher::forceForward)
         .Field("force", &RigidPusher::force)
@@ -142,10 +139,5 @@ void RigidPusher::OnStaying(engine::Collider* other) {
     const engine::vec3 dir = forceForward ? forceForward->transform.Forward() : transform.Forward();
     body->AddForce(dir * force, forceMode);
 }
-
-VV_REGISTER_TYPE(PlayerAnimationEvents)
-VV_REGISTER_TYPE(PlayerSoundEffects)
-VV_REGISTER_TYPE(ParentPlayerToTransform)
-VV_REGISTER_TYPE(RigidPusher)
 
 }  // namespace game

@@ -169,6 +169,4 @@ engine::LayerMask RigidPlayerController::GetPlayerLayer() const {
     return {static_cast<uint32_t>(sceneObject.Layer())};
 }
 
-VV_REGISTER_TYPE(RigidPlayerController)
-
 }  // namespace game

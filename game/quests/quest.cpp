@@ -33,6 +33,4 @@ void Quest::InitializeAnalyticsData(int _questOrder, std::string _questName) {
     logAnalyticEvents = true;
 }
 
-VV_REGISTER_TYPE(Quest)
-
 }  // namespace game

@@ -30,6 +30,4 @@ void QuestAnalyticsHolder::OnStart() {
     }
 }
 
-VV_REGISTER_TYPE(QuestAnalyticsHolder)
-
 }  // namespace game

@@ -41,6 +41,4 @@ void QuestsManager::ResetQuests() {
     }
 }
 
-VV_REGISTER_TYPE(QuestsManager)
-
 }  // namespace game

@@ -113,6 +113,4 @@ void RequirementsQuest::OnPanelTriggerEnter(engine::Collider*) { delivery.Handle
 
 void RequirementsQuest::OnPanelTriggerExit(engine::Collider*) { delivery.HandlePanelExit(); }
 
-VV_REGISTER_TYPE(RequirementsQuest)
-
 }  // namespace game

@@ -74,6 +74,4 @@ void DestructableResource::ResetDestructable() {
     }
 }
 
-VV_REGISTER_TYPE(DestructableResource)
-
 }  // namespace game

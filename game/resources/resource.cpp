@@ -12,7 +12,4 @@ void SpawnableScriptableResource::Describe(engine::TypeBuilder<SpawnableScriptab
     type.Field("resourceType", &SpawnableScriptableResource::resourceType);
 }
 
-VV_REGISTER_TYPE(Resource)
-VV_REGISTER_TYPE(SpawnableScriptableResource)
-
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/assets/data_asset.h"
+#include "engine/reflect/data_asset.h"
 
 namespace game {
 

@@ -25,6 +25,4 @@ void ResourceChunk::Initialize(const Resource* resource) {
     myResource = resource;
 }
 
-VV_REGISTER_TYPE(ResourceChunk)
-
 }  // namespace game

@@ -275,6 +275,4 @@ void ResourceHarvester::MountVacuum() {
     }
 }
 
-VV_REGISTER_TYPE(ResourceHarvester)
-
 }  // namespace game

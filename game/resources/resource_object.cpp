@@ -191,6 +191,4 @@ void ResourceObject::ShowUpgradeAlert() {
         if (auto* uie = popUp->GetComponent<ResourceUIE>()) uie->ShowUpgradeAlert(requiredHarvesterLevel);
 }
 
-VV_REGISTER_TYPE(ResourceObject)
-
 }  // namespace game

@@ -100,8 +100,6 @@ engine::Routine ResourceVisualsBase::GrowingBack(engine::Ref<engine::SceneObject
     if (engine::SceneObject* o = target.Get()) o->transform.SetLocalScale(to);
 }
 
-VV_REGISTER_TYPE(ResourceVisualsBase)
-
 // ----------------------------------------------------------------------------------------------
 // Stage models
 
@@ -157,8 +155,6 @@ void ResourceVisualsHandler::ShowStage() {
     if (newPart) newPart->SetActive(true);
     curActivePartIndex = stage;
 }
-
-VV_REGISTER_TYPE(ResourceVisualsHandler)
 
 // ----------------------------------------------------------------------------------------------
 // Parts shrinking together
@@ -232,8 +228,6 @@ engine::Routine ResourceVisualsHandlerCustom::GrowingPartsBack() {
         if (engine::SceneObject* o = part.Get()) o->transform.SetLocalScale(vec3(1));
     curPartsScale = vec3(1);
 }
-
-VV_REGISTER_TYPE(ResourceVisualsHandlerCustom)
 
 // ----------------------------------------------------------------------------------------------
 // Parts shrinking one after another
@@ -316,7 +310,5 @@ engine::Routine ResourceVisualsHandlerMultiScale::ScalingPart(engine::Ref<engine
     }
     if (engine::SceneObject* p = part.Get()) p->transform.SetLocalScale(target);
 }
-
-VV_REGISTER_TYPE(ResourceVisualsHandlerMultiScale)
 
 }  // namespace game

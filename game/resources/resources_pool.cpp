@@ -142,6 +142,4 @@ void ResourcesPool::ClearAllPools() {
     resourceUIEPool.Clear();
 }
 
-VV_REGISTER_TYPE(ResourcesPool)
-
 }  // namespace game

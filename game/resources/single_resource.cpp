@@ -66,6 +66,4 @@ void SingleResource::RefillResource() {
     if (inHarvestRange) jitter.Start(*this, resourceGO.Get(), useVibration, vibrationPower);
 }
 
-VV_REGISTER_TYPE(SingleResource)
-
 }  // namespace game

@@ -94,6 +94,4 @@ void SingleResourceGroup::RefillResource() {
     if (inHarvestRange) StartJitter();
 }
 
-VV_REGISTER_TYPE(SingleResourceGroup)
-
 }  // namespace game

@@ -101,7 +101,4 @@ void ResourceSpawner::SpawnResource() {
     obj->transform.SetPosition(at ? at->transform.Position() : transform.Position());
 }
 
-VV_REGISTER_TYPE(SpawnableResource)
-VV_REGISTER_TYPE(ResourceSpawner)
-
 }  // namespace game

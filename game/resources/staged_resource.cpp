@@ -37,6 +37,4 @@ void StagedResource::SprayTaken(int before) {
                 chunksSpawnForce, torque, chunkScratch);
 }
 
-VV_REGISTER_TYPE(StagedResource)
-
 }  // namespace game

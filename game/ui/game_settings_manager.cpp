@@ -109,6 +109,4 @@ void GameSettingsManager::RefreshLabels() {
             label->SetText(sfx->IsMuted() ? "Sound: Off" : "Sound: On");
 }
 
-VV_REGISTER_TYPE(GameSettingsManager)
-
 }  // namespace game

@@ -86,6 +86,4 @@ std::string RatingPopupHandler::StoreLink() const {
     return ok ? "market://details?id=" + id : std::string();
 }
 
-VV_REGISTER_TYPE(RatingPopupHandler)
-
 }  // namespace game

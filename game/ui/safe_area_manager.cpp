@@ -42,6 +42,4 @@ void SafeAreaManager::ApplySafeArea() {
     }
 }
 
-VV_REGISTER_TYPE(SafeAreaManager)
-
 }  // namespace game

@@ -39,6 +39,4 @@ void ThanksForPlayingPopup::HidePup() {
     if (engine::UIElement* popup = thanksDemoPopup.Get()) popup->Hide();
 }
 
-VV_REGISTER_TYPE(ThanksForPlayingPopup)
-
 }  // namespace game

@@ -184,7 +184,4 @@ void Attractable::OnDisable() {
     OnAttractableDisabled.RemoveAllListeners();
 }
 
-VV_REGISTER_TYPE(Attractable)
-VV_REGISTER_TYPE(AttractableChain)
-
 }  // namespace game

@@ -90,6 +90,4 @@ void BendAttractor::OnAttractableDisabled(Attractable* attractable) {
     Forget(attractable);
 }
 
-VV_REGISTER_TYPE(BendAttractor)
-
 }  // namespace game

@@ -82,6 +82,4 @@ engine::Routine HoseAnimator::SettlingBulge(float from, float to) {
     SetBulge(to);
 }
 
-VV_REGISTER_TYPE(HoseAnimator)
-
 }  // namespace game

@@ -395,6 +395,4 @@ engine::Routine VacuumCollector::MovingChunkToTarget(engine::Ref<ResourceChunk> 
     if (flight.chunk) chunk->sceneObject.SetLayer(flight.layer);
 }
 
-VV_REGISTER_TYPE(VacuumCollector)
-
 }  // namespace game

@@ -16,7 +16,4 @@ void VacuumComponents::Describe(engine::TypeBuilder<VacuumComponents>& type) {
         .Field("vacuumBottom", &VacuumComponents::vacuumBottom);
 }
 
-VV_REGISTER_TYPE(VacuumUpgrade)
-VV_REGISTER_TYPE(VacuumComponents)
-
 }  // namespace game

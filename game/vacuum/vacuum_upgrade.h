@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/data_asset.h"
 #include "engine/assets/template.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/reflect/data_asset.h"
 #include "game/resources/resource_element.h"
 
 namespace game {

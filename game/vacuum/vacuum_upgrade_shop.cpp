@@ -169,6 +169,4 @@ engine::Routine VacuumUpgradeShop::UpgradeEffect() {
     upgradeEffect.Reset();
 }
 
-VV_REGISTER_TYPE(VacuumUpgradeShop)
-
 }  // namespace game

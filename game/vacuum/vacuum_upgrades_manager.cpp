@@ -73,6 +73,4 @@ void VacuumUpgradesManager::ResetUpgradeLevel() {
 
 void VacuumUpgradesManager::RefreshUpgrade() { LoadStoredIndex(); }
 
-VV_REGISTER_TYPE(VacuumUpgradesManager)
-
 }  // namespace game

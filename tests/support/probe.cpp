@@ -22,8 +22,10 @@ void EarlyProbe::Describe(engine::TypeBuilder<EarlyProbe>& type) {
     type.Base<Probe>().ExecutionOrder(-10);
 }
 
-VV_REGISTER_TYPE(Probe)
-VV_REGISTER_TYPE(EarlyProbe)
-VV_REGISTER_TYPE(Scripted)
+void RegisterSupportTypes(engine::TypeRegistry& registry) {
+    registry.Register<Probe>("Probe");
+    registry.Register<EarlyProbe>("EarlyProbe");
+    registry.Register<Scripted>("Scripted");
+}
 
 }  // namespace testsupport

@@ -6,6 +6,10 @@
 #include "engine/core/object.h"
 #include "tests/support/world_fixture.h"
 
+namespace engine {
+class TypeRegistry;
+}
+
 namespace testsupport {
 
 // Writes each hook it receives to the journal as "<hook> <label>".
@@ -71,5 +75,8 @@ class EarlyProbe : public Probe {
 public:
     static void Describe(engine::TypeBuilder<EarlyProbe>& type);
 };
+
+// Registers the probe components, as the tests' data files name them.
+void RegisterSupportTypes(engine::TypeRegistry& registry);
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include "tests/support/world_fixture.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "engine/assets/object_builder.h"

@@ -45,13 +45,14 @@ const bool gaugeFill = [] {
     return true;
 }();
 
-VV_REGISTER_TYPE(AnimEar)
-VV_REGISTER_TYPE(AnimGauge)
-
 }  // namespace
 
 class AnimatorTest : public testsupport::WorldTest {
 protected:
+    AnimatorTest() {
+        engine::TypeRegistry::Instance().Register<AnimEar>("AnimEar");
+        engine::TypeRegistry::Instance().Register<AnimGauge>("AnimGauge");
+    }
     // A clip under data/anim/; `head` holds length and loop.
     void Clip(const std::string& name, const std::string& tracks, const std::string& head = R"("length": 1, "loop": true)",
               const std::string& events = "[]") {

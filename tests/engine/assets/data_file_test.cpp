@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/asset_database.h"
-#include "engine/assets/data_asset.h"
 #include "engine/assets/project_settings.h"
 #include "engine/core/layers.h"
+#include "engine/reflect/data_asset.h"
+#include "engine/reflect/type_registry.h"
 #include "tests/support/probe.h"
 
 using testsupport::Probe;
 
 namespace {
 enum class Flavour { Sweet, Sour };
-const bool flavourNames = engine::RegisterEnum<Flavour>({{"Sweet", Flavour::Sweet}, {"Sour", Flavour::Sour}});
 
 struct Amount {
     std::string kind;
@@ -49,11 +51,17 @@ public:
             .Field("probe", &Basket::probe);
     }
 };
-VV_REGISTER_TYPE(Fruit)
-VV_REGISTER_TYPE(Basket)
 }  // namespace
 
-class DataFileTest : public testsupport::WorldTest {};
+class DataFileTest : public testsupport::WorldTest {
+protected:
+    DataFileTest() {
+        engine::TypeRegistry& types = engine::TypeRegistry::Instance();
+        types.Enum<Flavour>({{"Sweet", Flavour::Sweet}, {"Sour", Flavour::Sour}});
+        types.Register<Fruit>("Fruit");
+        types.Register<Basket>("Basket");
+    }
+};
 
 TEST_F(DataFileTest, FieldsReferencesAndSharedDataAssetsLoad) {
     engine::Layers::SetName(9, "Player");

@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/reflect/type_registry.h"
 #include "tests/support/world_fixture.h"
 
 using namespace engine;
@@ -26,11 +27,11 @@ public:
         return n;
     }
 };
-VV_REGISTER_TYPE(ContactLog)
 }  // namespace
 
 class PhysicsComponentsTest : public testsupport::WorldTest {
 protected:
+    PhysicsComponentsTest() { engine::TypeRegistry::Instance().Register<ContactLog>("ContactLog"); }
     SceneObject& Box(const std::string& name, vec3 pos, vec3 size, bool trigger = false) {
         SceneObject& o = World().CreateObject(name);
         o.transform.SetPosition(pos);

@@ -4,6 +4,7 @@
 
 #include "engine/app/startup.h"
 #include "engine/assets/project_settings.h"
+#include "engine/reflect/type_registry.h"
 #include "game/common/global_manager.h"
 #include "game/common/ostrig_utilities.h"
 #include "game/common/singleton.h"
@@ -17,11 +18,11 @@ class Solo : public game::Singleton<Solo> {
 public:
     static void Describe(engine::TypeBuilder<Solo>& type) { Singleton<Solo>::Describe(type); }
 };
-VV_REGISTER_TYPE(Solo)
 }  // namespace
 
 class GlobalManagerTest : public testsupport::WorldTest {
 protected:
+    GlobalManagerTest() { engine::TypeRegistry::Instance().Register<Solo>("Solo"); }
     void SetUp() override {
         GlobalManager::Instance.Reset();
         WriteAsset("project.json", R"({ "scenes": ["scenes/a.json", "scenes/b.json"] })");

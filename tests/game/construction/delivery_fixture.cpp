@@ -22,9 +22,8 @@ void DeliveryRecorder::Completed() { Journal().push_back("complete"); }
 
 void DeliveryRecorder::LoadedComplete() { Journal().push_back("loaded complete"); }
 
-VV_REGISTER_TYPE(DeliveryRecorder)
-
 DeliveryTest::DeliveryTest() {
+    engine::TypeRegistry::Instance().Register<DeliveryRecorder>("DeliveryRecorder");
     engine::Layers::SetName(8, "Player");
     WriteAsset("data/resources/grass.json",
                R"({ "type": "Resource", "id": "grass", "resourceIcon": "sprites/grass.png" })");

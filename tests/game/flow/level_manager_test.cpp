@@ -50,7 +50,6 @@ protected:
             [](int level) { Journal().push_back("level start " + std::to_string(level)); });
     }
 };
-VV_REGISTER_TYPE(FlowRecorder)
 
 const char* kGlobal = R"({ "objects": [ { "id": "global", "name": "GlobalManager", "components": [
     { "type": "GlobalManager" },
@@ -72,6 +71,7 @@ const char* kGlobal = R"({ "objects": [ { "id": "global", "name": "GlobalManager
 
 class LevelFlowTest : public testsupport::WorldTest {
 protected:
+    LevelFlowTest() { engine::TypeRegistry::Instance().Register<FlowRecorder>("FlowRecorder"); }
     void SetUp() override {
         std::string list;
         for (int i = 0; i <= 6; ++i) {

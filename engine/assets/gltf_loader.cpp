@@ -1,4 +1,4 @@
-#include "engine/render/gltf_loader.h"
+#include "engine/assets/gltf_loader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "engine/render/mesh_library.h"
+#include "engine/assets/mesh_library.h"
 
 #include <cstdio>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/gltf_loader.h"
 #include "engine/core/log.h"
-#include "engine/render/gltf_loader.h"
 
 namespace engine {
 

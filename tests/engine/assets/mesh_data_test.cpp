@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/constants.hpp>
 
-#include "engine/render/mesh_data.h"
+#include "engine/assets/mesh_data.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/animation_curve.h"
+#include "engine/anim/animation_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/render/mesh_data.h"
+#include "engine/assets/mesh_data.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/gltf_loader.h"
 #include "engine/core/log.h"
-#include "engine/render/gltf_loader.h"
 
 namespace engine {
 namespace {

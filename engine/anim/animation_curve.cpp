@@ -1,4 +1,4 @@
-#include "engine/core/animation_curve.h"
+#include "engine/anim/animation_curve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,9 +68,6 @@ float AnimationCurve::Evaluate(float time) const {
                     h11 * span * k1.inTangent;
     return std::isfinite(v) ? v : k0.value;
 }
-
-VV_REGISTER_TYPE(Keyframe)
-VV_REGISTER_TYPE(AnimationCurve)
 
 namespace detail {
 

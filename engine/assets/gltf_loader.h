@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/render/mesh_data.h"
+#include "engine/assets/mesh_data.h"
 
 namespace engine {
 
