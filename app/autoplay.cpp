@@ -39,9 +39,9 @@ void Autoplay::OnSceneChanged(int index) {
     settleBakeAt = -1;
     completeState.clear();
     fingerprint.clear();
-    reader.Read(engine::World::Current(), level, {}, true);
+    reader.Read(engine::World::Instance(), level, {}, true);
     nextPlan = engine::Time::Now() + 0.1;  // let the level's starts run first
-    const std::string name = engine::World::Current().ActiveScene().name;
+    const std::string name = engine::World::Instance().ActiveScene().name;
     Say("scene " + std::to_string(index) + " (" + name + ")");
 }
 
@@ -109,7 +109,7 @@ void Autoplay::SetGoal(Goal goal) {
 
 void Autoplay::Look() {
     const double now = engine::Time::Now();
-    reader.Read(engine::World::Current(), level);
+    reader.Read(engine::World::Instance(), level);
     CheckProgress();
     executor.EnsureNavMesh(sceneStart);
     // A completion grows new ground: bake once it has finished growing.
@@ -152,7 +152,7 @@ void Autoplay::Update() {
         Look();
     }
     if (now - lastProgress > stuckLimit) {
-        const std::string name = engine::World::Current().ActiveScene().name;
+        const std::string name = engine::World::Instance().ActiveScene().name;
         failure = "no progress for " + std::to_string(static_cast<int>(stuckLimit)) + " s in scene " +
                   std::to_string(scene) + " (" + name + ") while " +
                   (phase.empty() ? std::string("waiting for the scene to move on") : phase) +

@@ -116,7 +116,7 @@ void TapFactory(AutoplayExecutor& x, game::ResourceFactory& f) {
         }
         return;
     }
-    engine::UISystem* ui = engine::UISystem::Current();
+    engine::UISystem* ui = engine::UISystem::Instance();
     std::vector<engine::UIButton*> buttons;
     f.sceneObject.GetComponentsInChildren(buttons);
     for (engine::UIButton* b : buttons) {
@@ -197,10 +197,10 @@ void AutoplayExecutor::Reset() {
 void AutoplayExecutor::EnsureNavMesh(double sceneStart) {
     if ((engine::NavMesh::IsBuilt() && lastBake > sceneStart) || lastBake > engine::Time::Now() - 2) return;
     std::vector<engine::NavMeshSurface*> surfaces;
-    engine::World::Current().FindAllOfType(surfaces);
+    engine::World::Instance().FindAllOfType(surfaces);
     if (surfaces.empty() && !ownSurface.Get()) {
         // The level brings no walkable surface: bake one from what the player can stand on.
-        engine::SceneObject& o = engine::World::Current().CreateObject("Autoplay Walkable Surface");
+        engine::SceneObject& o = engine::World::Instance().CreateObject("Autoplay Walkable Surface");
         auto* s = o.AddComponent<engine::NavMeshSurface>();
         if (auto* player = game::RigidPlayerController::Instance.Get()) s->layerMask = player->groundLayers;
         s->agentRadius = 0.4f;
@@ -221,7 +221,7 @@ void AutoplayExecutor::Rebake() {
     options.layers = surface->layerMask.bits;
     options.root = surface->collectChildrenOnly ? &surface->sceneObject : nullptr;
     engine::NavGeometry geometry;
-    engine::GatherNavGeometry(engine::World::Current(), options, geometry);
+    engine::GatherNavGeometry(engine::World::Instance(), options, geometry);
     if (engine::NavMesh::IsBuilt() && geometry.vertices == bakedGeometry.vertices &&
         geometry.triangles == bakedGeometry.triangles && geometry.walkable == bakedGeometry.walkable)
         return;

@@ -41,7 +41,7 @@ void AutoplayWalk::Update() {
         return;
     }
     game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
-    engine::SceneObject* goal = engine::World::Current().FindObject("Level End");
+    engine::SceneObject* goal = engine::World::Instance().FindObject("Level End");
     engine::vec3 right, forward;
     if (!player || !goal || scenes->IsLoading() || !KeySteering::CameraAxes(right, forward)) {
         steer.Release();

@@ -95,7 +95,7 @@ void ExercisePools(engine::EngineHost& h, LevelSnapshot& level, engine::LogCaptu
 class StateGuard {
 public:
     StateGuard()
-        : settings(engine::ProjectSettings::Current()),
+        : settings(engine::ProjectSettings::Instance()),
           headless(engine::Application::IsHeadless()),
           store(engine::Store::Release()) {
         engine::Store::Install(engine::SettingsStore::InMemory());
@@ -103,7 +103,7 @@ public:
     }
     ~StateGuard() {
         engine::AssetDatabase::Instance().Clear();
-        engine::ProjectSettings::Current() = settings;
+        engine::ProjectSettings::Instance() = settings;
         settings.Apply();
         engine::Application::SetHeadless(headless);
         if (store) engine::Store::Install(std::move(store));
@@ -184,7 +184,7 @@ LevelCheckResult RunLevelChecks(const LevelCheckOptions& options) {
     engine::AssetDatabase::Instance().Clear();
     engine::ProjectSettings::Load();
     TakeLines(capture, "project.json", "load", result.issues);
-    const std::vector<std::string> scenes = engine::ProjectSettings::Current().scenes;
+    const std::vector<std::string> scenes = engine::ProjectSettings::Instance().scenes;
     if (scenes.empty())
         result.issues.push_back({Kind::Log, "project.json", "", "the project lists no scenes"});
     CheckGlobalManager(options, capture, result);

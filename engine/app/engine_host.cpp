@@ -33,7 +33,7 @@ std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
             return nullptr;
         }
     }
-    const ProjectSettings& settings = ProjectSettings::Current();
+    const ProjectSettings& settings = ProjectSettings::Instance();
     host->world = std::make_unique<World>(WorldOptions{settings.fixedStep, settings.maxStepsPerFrame});
     World& world = *host->world;
     host->scenes = std::make_unique<SceneManager>(world);
@@ -76,7 +76,7 @@ EngineHost::~EngineHost() {
 }
 
 void EngineHost::ApplyProjectSettings() {
-    const ProjectSettings& settings = ProjectSettings::Current();
+    const ProjectSettings& settings = ProjectSettings::Instance();
     settings.Apply();
     world->SetFixedStep(settings.fixedStep);
     world->SetMaxStepsPerFrame(settings.maxStepsPerFrame);

@@ -206,7 +206,7 @@ SceneObject* Instantiate(const Template* original, Transform* parent) {
         Log::Error("Instantiate was given no template.");
         return nullptr;
     }
-    World& world = World::Current();
+    World& world = World::Instance();
     SceneObject* root = BuildTemplate(world, *original, parent ? &parent->Owner() : nullptr,
                                       nullptr);
     if (root) world.Activate({root});

@@ -28,7 +28,7 @@ const InputAxisSettings* ProjectSettings::FindAxis(std::string_view name) const 
     return nullptr;
 }
 
-ProjectSettings& ProjectSettings::Current() {
+ProjectSettings& ProjectSettings::Instance() {
     static ProjectSettings settings;
     return settings;
 }
@@ -45,8 +45,8 @@ bool ProjectSettings::Load() {
     ProjectSettings s;
     if (!j || !j->is_object()) {
         if (j) Log::Error("project.json: expected an object");
-        Current() = s;
-        Current().Apply();
+        Instance() = s;
+        Instance().Apply();
         return false;
     }
     LoadContext ctx;
@@ -143,8 +143,8 @@ bool ProjectSettings::Load() {
             ctx.Error("unknown setting");
         }
     }
-    Current() = std::move(s);
-    Current().Apply();
+    Instance() = std::move(s);
+    Instance().Apply();
     return ctx.errors == 0;
 }
 

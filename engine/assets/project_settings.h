@@ -33,7 +33,7 @@ struct ProjectSettings {
     bool LayersCollide(int a, int b) const;
     const InputAxisSettings* FindAxis(std::string_view name) const;
 
-    static ProjectSettings& Current();
+    static ProjectSettings& Instance();
     // Reads project.json from the asset folder; errors are logged and defaults kept.
     static bool Load();
     // Pushes layer names and execution order into the engine.

@@ -23,7 +23,7 @@ SceneManager::~SceneManager() {
 }
 
 int SceneManager::SceneCountInBuild() const {
-    return static_cast<int>(ProjectSettings::Current().scenes.size());
+    return static_cast<int>(ProjectSettings::Instance().scenes.size());
 }
 
 int SceneManager::ActiveBuildIndex() const {
@@ -78,7 +78,7 @@ void SceneManager::Activate(AsyncOperation& op) {
 }
 
 bool SceneManager::Advance(AsyncOperation& op) {
-    const auto& scenes = ProjectSettings::Current().scenes;
+    const auto& scenes = ProjectSettings::Instance().scenes;
     switch (op.stage++) {
         case 0: op.progress = 0.3f; return false;
         case 1:

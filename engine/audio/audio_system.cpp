@@ -66,15 +66,15 @@ AudioSystem& AudioSystem::Install(World& world, bool headless) {
 
 AudioSystem* AudioSystem::Instance() {
     AudioSystem* system = Installed().get();
-    World* running = World::CurrentOrNull();
+    World* running = World::InstanceOrNull();
     if (!system || !running || system->world != running) return nullptr;
     // A new world can take the address of a torn-down one; only its own list tells.
-    return running->GetSystem<AudioSystem>() == system ? system : nullptr;
+    return running->HasSystem(system) ? system : nullptr;
 }
 
 AudioSystem* AudioSystem::Require() {
     if (AudioSystem* system = Instance()) return system;
-    World* running = World::CurrentOrNull();
+    World* running = World::InstanceOrNull();
     if (!running) return nullptr;
     Log::Info("No audio system was installed for this world; sounds play silently.");
     return &Install(*running, true);
@@ -89,7 +89,7 @@ void AudioSystem::Uninstall() {
 
 void AudioSystem::LeaveWorld(const World* installing) {
     // The world pointer may dangle; it is only followed when it is certainly a live world.
-    if (world == installing || world == World::CurrentOrNull()) world->RemoveSystem(this);
+    if (world == installing || world == World::InstanceOrNull()) world->RemoveSystem(this);
 }
 
 std::shared_ptr<AudioClip> AudioSystem::LoadClip(std::string_view path) {

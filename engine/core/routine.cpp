@@ -52,7 +52,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.parent) {
-        if (World* w = World::CurrentOrNull()) w->SetLeaf(p.slot, p.parent);
+        if (World* w = World::InstanceOrNull()) w->SetLeaf(p.slot, p.parent);
         return p.parent;
     }
     return std::noop_coroutine();
@@ -62,25 +62,25 @@ std::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
     promise_type& child = handle.promise();
     child.parent = awaiting;
     child.slot = awaiting.promise().slot;
-    World::Current().SetLeaf(child.slot, handle);
+    World::Instance().SetLeaf(child.slot, handle);
     return handle;
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
-    World::Current().WaitSeconds(h.promise().slot, seconds);
+    World::Instance().WaitSeconds(h.promise().slot, seconds);
 }
 
 void WaitForNextFrame::await_suspend(Routine::Handle h) const noexcept {
-    World::Current().WaitFrame(h.promise().slot);
+    World::Instance().WaitFrame(h.promise().slot);
 }
 
 void WaitForPhysicsStep::await_suspend(Routine::Handle h) const noexcept {
-    World::Current().WaitPhysicsStep(h.promise().slot);
+    World::Instance().WaitPhysicsStep(h.promise().slot);
 }
 
 namespace detail {
 void WaitUntilPredicate(Routine::Handle h, bool (*test)(void*), void* context) noexcept {
-    World::Current().WaitUntil(h.promise().slot, test, context);
+    World::Instance().WaitUntil(h.promise().slot, test, context);
 }
 }  // namespace detail
 

@@ -48,7 +48,7 @@ World::~World() {
     current = previous;
 }
 
-World& World::Current() {
+World& World::Instance() {
     if (!current) {
         Log::Error("No world is running.");
         std::abort();
@@ -415,6 +415,10 @@ void World::RemoveSystem(WorldSystem* system) {
     // Left as a gap until the frame ends, so a pass over the systems skips nobody.
     for (auto& s : systems)
         if (s == system) s = nullptr;
+}
+
+bool World::HasSystem(const WorldSystem* system) const {
+    return system && std::find(systems.begin(), systems.end(), system) != systems.end();
 }
 
 void World::BroadcastApplicationPause(bool paused) {

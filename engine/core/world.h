@@ -54,8 +54,8 @@ public:
     World& operator=(const World&) = delete;
 
     // The world game code runs in.
-    static World& Current();
-    static World* CurrentOrNull() { return current; }
+    static World& Instance();
+    static World* InstanceOrNull() { return current; }
 
     const WorldOptions& Options() const { return options; }
     void SetFixedStep(float step);
@@ -101,12 +101,7 @@ public:
 
     void AddSystem(WorldSystem* system);
     void RemoveSystem(WorldSystem* system);
-    template <class T>
-    T* GetSystem() const {
-        for (auto* s : systems)
-            if (auto* t = dynamic_cast<T*>(s)) return t;  // null gaps fail the cast
-        return nullptr;
-    }
+    bool HasSystem(const WorldSystem* system) const;
 
     // Runs OnStart for every component enabled since the last pass.
     void StartPending() { RunPendingStarts(); }

@@ -151,7 +151,7 @@ const std::vector<InputAxisSettings>& DefaultAxes() {
 }
 
 const InputAxisSettings* FindAxisSettings(std::string_view name) {
-    if (const auto* a = ProjectSettings::Current().FindAxis(name)) return a;
+    if (const auto* a = ProjectSettings::Instance().FindAxis(name)) return a;
     for (const auto& a : DefaultAxes())
         if (a.name == name) return &a;
     return nullptr;
@@ -160,8 +160,8 @@ const InputAxisSettings* FindAxisSettings(std::string_view name) {
 
 void InputSystem::UpdateAxes(float dt) {
     for (const auto& a : DefaultAxes())
-        if (!ProjectSettings::Current().FindAxis(a.name)) UpdateAxis(a, dt);
-    for (const auto& a : ProjectSettings::Current().axes) UpdateAxis(a, dt);
+        if (!ProjectSettings::Instance().FindAxis(a.name)) UpdateAxis(a, dt);
+    for (const auto& a : ProjectSettings::Instance().axes) UpdateAxis(a, dt);
 }
 
 void InputSystem::UpdateAxis(const InputAxisSettings& axis, float dt) {

@@ -29,7 +29,7 @@ public:
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
 
-    static InputSystem* Current() { return current; }
+    static InputSystem* Instance() { return current; }
 
     // Not owned. Null means no device: nothing is pressed.
     void SetSource(InputSource* source) { this->source = source; }

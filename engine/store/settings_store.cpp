@@ -486,7 +486,7 @@ StoreSlot& Slot() {
 
 }  // namespace
 
-SettingsStore& Store::Current() {
+SettingsStore& Store::Instance() {
     StoreSlot& slot = Slot();
     if (slot.installed) return *slot.installed;
     if (!slot.standIn) slot.standIn = SettingsStore::InMemory();

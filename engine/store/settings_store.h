@@ -92,26 +92,26 @@ private:
 // so code and tests without a store still work.
 class Store {
 public:
-    static SettingsStore& Current();
+    static SettingsStore& Instance();
     // Replaces the current store; the old one flushes as it goes. Null returns to in-memory.
     static void Install(std::unique_ptr<SettingsStore> store);
     // Hands back the installed store (null if none) and returns to the in-memory stand-in.
     static std::unique_ptr<SettingsStore> Release();
 
     static int32_t GetInt(std::string_view key, int32_t defaultValue = 0) {
-        return Current().GetInt(key, defaultValue);
+        return Instance().GetInt(key, defaultValue);
     }
     static std::string GetString(std::string_view key, std::string_view defaultValue = {}) {
-        return Current().GetString(key, defaultValue);
+        return Instance().GetString(key, defaultValue);
     }
-    static bool HasKey(std::string_view key) { return Current().HasKey(key); }
-    static void SetInt(std::string_view key, int32_t value) { Current().SetInt(key, value); }
+    static bool HasKey(std::string_view key) { return Instance().HasKey(key); }
+    static void SetInt(std::string_view key, int32_t value) { Instance().SetInt(key, value); }
     static void SetString(std::string_view key, std::string_view value) {
-        Current().SetString(key, value);
+        Instance().SetString(key, value);
     }
-    static void DeleteKey(std::string_view key) { Current().DeleteKey(key); }
-    static void DeleteAll() { Current().DeleteAll(); }
-    static bool Flush() { return Current().Flush(); }
+    static void DeleteKey(std::string_view key) { Instance().DeleteKey(key); }
+    static void DeleteAll() { Instance().DeleteAll(); }
+    static bool Flush() { return Instance().Flush(); }
 };
 
 }  // namespace engine

@@ -24,7 +24,7 @@ void Canvas::Describe(TypeBuilder<Canvas>& type) {
         .Field("sortingOrder", &Canvas::sortingOrder);
 }
 
-UISystem* Canvas::System() const { return GetWorld().GetSystem<UISystem>(); }
+UISystem* Canvas::System() const { return UISystem::Instance(); }
 
 vec2 Canvas::ScreenSize() const {
     const UISystem* ui = System();

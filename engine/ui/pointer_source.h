@@ -16,7 +16,7 @@ struct PointerState {
 // one. With none the UI sees no pointer.
 class PointerSource {
 public:
-    static const PointerSource* Current() { return current; }
+    static const PointerSource* Instance() { return current; }
     virtual PointerState Pointer() const = 0;
 
 protected:

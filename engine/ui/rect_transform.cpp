@@ -30,8 +30,8 @@ Canvas* TopCanvasOf(const SceneObject& object) {
 }
 
 // Without a canvas, rectangles lay out on a pixel canvas the size of the screen.
-RectPlacement ScreenPlacement(const World& world) {
-    const UISystem* ui = world.GetSystem<UISystem>();
+RectPlacement ScreenPlacement() {
+    const UISystem* ui = UISystem::Instance();
     const vec2 screen = ui ? ui->ScreenSize() : vec2(Camera::ScreenSize());
     return {screen * 0.5f, vec2(1), screen, vec2(0.5f)};
 }
@@ -41,7 +41,7 @@ RectPlacement PlacementOf(const SceneObject& object, const Canvas* root) {
     const size_t base = chain.size();
     const SceneObject* o = &object;
     for (; o && (!root || &root->sceneObject != o); o = o->Parent()) chain.push_back(o);
-    RectPlacement p = root ? root->RootPlacement() : ScreenPlacement(object.GetWorld());
+    RectPlacement p = root ? root->RootPlacement() : ScreenPlacement();
     for (size_t i = chain.size(); i-- > base;)
         if (const auto* rt = chain[i]->GetComponent<RectTransform>()) p = RectTransform::Place(p, *rt);
     chain.resize(base);
@@ -132,7 +132,7 @@ vec2 RectTransform::AnchoredPositionFor(vec2 parentLocalPoint) const {
     const Canvas* canvas = RootCanvas();
     const RectPlacement p = parent && (!canvas || &canvas->sceneObject != &sceneObject)
                                 ? PlacementOf(*parent, canvas)
-                                : ScreenPlacement(GetWorld());
+                                : ScreenPlacement();
     const vec2 parentMin = p.LocalMin();
     const vec2 reference = glm::mix(parentMin + p.size * anchorMin, parentMin + p.size * anchorMax, pivot);
     return parentLocalPoint - reference;

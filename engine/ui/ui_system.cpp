@@ -67,6 +67,7 @@ PointerHandler* AsHandler(Component* c) { return c ? dynamic_cast<PointerHandler
 }  // namespace
 
 UISystem::UISystem(World& world) : world(world) {
+    instance = this;
     world.AddSystem(this);
     std::vector<Canvas*> found;
     world.FindAllOfType<Canvas>(found);
@@ -76,14 +77,10 @@ UISystem::UISystem(World& world) : world(world) {
 }
 
 UISystem::~UISystem() {
+    if (instance == this) instance = nullptr;
     world.RemoveSystem(this);
     if (renderer && RenderSystem::Instance() == renderer) renderer->SetUiPass({});
     ReleaseRenderResources();
-}
-
-UISystem* UISystem::Current() {
-    World* w = World::CurrentOrNull();
-    return w ? w->GetSystem<UISystem>() : nullptr;
 }
 
 void UISystem::SetScreenSize(vec2 pixels) {
@@ -230,7 +227,7 @@ UIGraphic* UISystem::RaycastGraphic(vec2 screenPoint) {
 bool UISystem::IsPointerOverUI(vec2 screenPoint) { return RaycastGraphic(screenPoint) != nullptr; }
 
 bool UISystem::IsPointerOverUI() {
-    const PointerSource* in = PointerSource::Current();
+    const PointerSource* in = PointerSource::Instance();
     return in && IsPointerOverUI(in->Pointer().position);
 }
 
@@ -242,7 +239,7 @@ Component* UISystem::FindHandler(UIGraphic* graphic) const {
 }
 
 void UISystem::DispatchPointer() {
-    const PointerSource* in = PointerSource::Current();
+    const PointerSource* in = PointerSource::Instance();
     if (!in) return;
     const PointerState pointer = in->Pointer();
     const vec2 position = pointer.position;
@@ -276,7 +273,7 @@ void UISystem::DispatchPointer() {
 
 void UISystem::UpdateUI(float) {
     // Layout is only needed here to route the pointer; hit tests and drawing lay out on demand.
-    const PointerSource* in = PointerSource::Current();
+    const PointerSource* in = PointerSource::Instance();
     if (in && (in->Pointer().down || in->Pointer().up || pressing)) {
         Layout();
         DispatchPointer();

@@ -51,8 +51,8 @@ public:
     UISystem(const UISystem&) = delete;
     UISystem& operator=(const UISystem&) = delete;
 
-    // The UI system of the current world, or null.
-    static UISystem* Current();
+    // The UI system of the running world, or null.
+    static UISystem* Instance() { return instance; }
 
     void SetScreenSize(vec2 pixels);
     vec2 ScreenSize() const;
@@ -105,6 +105,7 @@ private:
     const Font* FontFor(const std::string& path, RenderBackend* backend);
     void ReleaseRenderResources();
 
+    static inline UISystem* instance = nullptr;
     World& world;
     vec2 screenSize{0};  // zero: follow the cameras' screen
     RectF safeArea{};

@@ -168,7 +168,8 @@ std::vector<std::unique_ptr<CameraBrainSystem>>& AllSystems() {
 }  // namespace
 
 CameraBrainSystem& CameraBrainSystem::For(World& world) {
-    if (auto* system = world.GetSystem<CameraBrainSystem>()) return *system;
+    for (const auto& system : AllSystems())
+        if (world.HasSystem(system.get())) return *system;
     auto& all = AllSystems();
     all.push_back(std::make_unique<CameraBrainSystem>());
     CameraBrainSystem& system = *all.back();

@@ -33,7 +33,7 @@ engine::SceneObject* ConstructableBuilding::Builder() const {
     return animator ? &animator->sceneObject : nullptr;
 }
 
-void ConstructableBuilding::StartConstruction(float _duration) {
+void ConstructableBuilding::StartConstruction(float seconds) {
     if (isConstructing) return;
     if (!sceneObject.ActiveInHierarchy()) {
         engine::Log::Warning("ConstructableBuilding on " + sceneObject.Path() +
@@ -45,7 +45,7 @@ void ConstructableBuilding::StartConstruction(float _duration) {
     if (engine::ParticleSystem* vfx = cloud_VFX.Get()) vfx->Play();
     if (engine::AudioSource* source = sfxSource.Get()) source->Play();
     StopRoutine(constructing);
-    constructing = StartRoutine(Constructing(_duration));
+    constructing = StartRoutine(Constructing(seconds));
 }
 
 void ConstructableBuilding::ForceStopConstruction() {

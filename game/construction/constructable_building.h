@@ -24,8 +24,8 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> buildPoints;  // designer-set, visited in order
     float builderTransitionTime = 1.0f;             // designer-set, seconds at each point
 
-    // `_duration` in seconds; 0 or less builds until ForceStopConstruction.
-    void StartConstruction(float _duration);
+    // `seconds` long; 0 or less builds until ForceStopConstruction.
+    void StartConstruction(float seconds);
     void ForceStopConstruction();
     bool IsConstructing() const { return isConstructing; }
     int CurrentBuildPointIndex() const { return currentBuildPointIndex; }

@@ -31,9 +31,9 @@ Delivery::Volumes<ResourceConsumer> ResourceConsumer::VolumeHandlers() {
             &ResourceConsumer::OnPanelTriggerEnter, &ResourceConsumer::OnPanelTriggerExit};
 }
 
-void ResourceConsumer::Initialize(std::string _consumerSaveId, std::string _consumerGameId) {
-    consumerSaveId = std::move(_consumerSaveId);
-    consumerGameId = std::move(_consumerGameId);
+void ResourceConsumer::Initialize(std::string saveId, std::string gameId) {
+    consumerSaveId = std::move(saveId);
+    consumerGameId = std::move(gameId);
     LoadResourceElements();
 }
 

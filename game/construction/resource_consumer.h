@@ -24,7 +24,7 @@ public:
     engine::Event<> OnFullyConsumedAtSceneStart;
 
     // Called by the consumers manager at level load, before any on start.
-    virtual void Initialize(std::string _consumerSaveId, std::string _consumerGameId);
+    virtual void Initialize(std::string saveId, std::string gameId);
     const std::string& GetConsumerSaveId() const { return consumerSaveId; }
     const std::string& GetConsumerGameId() const { return consumerGameId; }
     float GetConsumerProgress() const { return delivery.Progress(); }

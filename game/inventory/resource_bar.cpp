@@ -70,9 +70,9 @@ void ResourceBar::TakeScales() {
     targetScale = initialScale + engine::vec3(animationScale);
 }
 
-void ResourceBar::UpdateIcon(const std::string& _resourceIcon) {
-    if (engine::UIImage* image = resourceIcon.Get(); image && image->sprite != _resourceIcon)
-        image->sprite = _resourceIcon;
+void ResourceBar::UpdateIcon(const std::string& sprite) {
+    if (engine::UIImage* image = resourceIcon.Get(); image && image->sprite != sprite)
+        image->sprite = sprite;
 }
 
 void ResourceBar::ShowNumber(int value) {
@@ -84,7 +84,7 @@ void ResourceBar::ShowNumber(int value) {
     text->text.assign(buffer, result.ptr);
 }
 
-void ResourceBar::UpdateResourceAmount(int _amount, bool instant) {
+void ResourceBar::UpdateResourceAmount(int amount, bool instant) {
     if (!resourceAmount) {
         engine::Log::Error("ResourceBar on " + sceneObject.Path() + " has no amount text.");
         return;
@@ -92,18 +92,18 @@ void ResourceBar::UpdateResourceAmount(int _amount, bool instant) {
     if (instant) {
         // A count still running would overwrite the number set here.
         StopRoutine(countingRoutine);
-        ShowNumber(_amount);
-        sceneObject.SetActive(_amount != 0);
+        ShowNumber(amount);
+        sceneObject.SetActive(amount != 0);
         return;
     }
-    if (_amount > 0 && !sceneObject.ActiveInHierarchy()) sceneObject.SetActive(true);
+    if (amount > 0 && !sceneObject.ActiveInHierarchy()) sceneObject.SetActive(true);
     StopRoutine(countingRoutine);
     if (!sceneObject.ActiveInHierarchy()) {
         // Nothing to animate on a bar that cannot be seen; it shows the number when it next appears.
-        ShowNumber(_amount);
+        ShowNumber(amount);
         return;
     }
-    countingRoutine = StartRoutine(CountingResources(_amount));
+    countingRoutine = StartRoutine(CountingResources(amount));
 }
 
 engine::Routine ResourceBar::CountingResources(int target) {

@@ -24,8 +24,8 @@ public:
     float animationScale = 0.2f;                 // designer-set, growth per axis of a pulse
     static constexpr float scaleDuration = 0.1f;  // seconds of a whole pulse
 
-    void UpdateIcon(const std::string& _resourceIcon);
-    void UpdateResourceAmount(int _amount, bool instant);
+    void UpdateIcon(const std::string& sprite);
+    void UpdateResourceAmount(int amount, bool instant);
 
     bool IsCounting() const { return IsRunning(countingRoutine); }
     bool IsPulsing() const { return IsRunning(pulsingRoutine); }

@@ -16,7 +16,7 @@ void ResourceElementUI::Describe(engine::TypeBuilder<ResourceElementUI>& type) {
         .Method("UpdateAmount", &ResourceElementUI::UpdateAmount);
 }
 
-void ResourceElementUI::Initialize(const std::string& _icon, const std::string& requirement) {
+void ResourceElementUI::Initialize(const std::string& sprite, const std::string& requirement) {
     engine::UIText* text = requiredAmountText.Get();
     if (!text) {
         engine::Log::Error("ResourceElementUI on " + sceneObject.Path() + " has no requirement text.");
@@ -30,7 +30,7 @@ void ResourceElementUI::Initialize(const std::string& _icon, const std::string& 
     initialScale = text->transform.LocalScale();
     targetScale = initialScale + engine::vec3(animationScale);
     initialized = true;
-    if (engine::UIImage* image = icon.Get()) image->SetSprite(_icon);
+    if (engine::UIImage* image = icon.Get()) image->SetSprite(sprite);
     text->SetText(requirement);
     sceneObject.SetActive(true);
 }

@@ -21,7 +21,7 @@ public:
     float animationScale = 0.05f;                    // designer-set, growth per axis of a pulse
     static constexpr float scaleDuration = 0.1f;     // seconds of a whole pulse
 
-    void Initialize(const std::string& _icon, const std::string& requirement);
+    void Initialize(const std::string& sprite, const std::string& requirement);
     void UpdateAmount(const std::string& amount);
     void SetTextColor(engine::Color textColor);
 

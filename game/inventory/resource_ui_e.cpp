@@ -59,8 +59,8 @@ void ResourceUIE::OnDisable() {
     if (engine::UIText* text = countText.Get()) text->SetColor(textDefaultColor);
 }
 
-void ResourceUIE::SetTextColor(engine::Color _color) {
-    if (engine::UIText* text = countText.Get()) text->SetColor(_color);
+void ResourceUIE::SetTextColor(engine::Color textColor) {
+    if (engine::UIText* text = countText.Get()) text->SetColor(textColor);
 }
 
 bool ResourceUIE::FindCamera() {
@@ -75,7 +75,7 @@ bool ResourceUIE::FindCamera() {
     return true;
 }
 
-void ResourceUIE::ShowAcquiredResource(int _count, const std::string& _resourceIcon) {
+void ResourceUIE::ShowAcquiredResource(int amount, const std::string& sprite) {
     engine::CanvasGroup* group = accuiredResourcesCanvasGroup.Get();
     if (!group) {
         engine::Log::Error("ResourceUIE on " + sceneObject.Path() + " has no acquired-resource group.");
@@ -87,15 +87,15 @@ void ResourceUIE::ShowAcquiredResource(int _count, const std::string& _resourceI
         return;
     }
     if (engine::UIImage* image = icon.Get()) {
-        if (_resourceIcon.empty()) {
+        if (sprite.empty()) {
             image->sceneObject.SetActive(false);
         } else {
             image->sceneObject.SetActive(true);
             // Assigned only when it changes, so a warm pop-up shows without allocating.
-            if (image->sprite != _resourceIcon) image->sprite = _resourceIcon;
+            if (image->sprite != sprite) image->sprite = sprite;
         }
     }
-    SetLabel(countText.Get(), "+", _count);
+    SetLabel(countText.Get(), "+", amount);
     Present(group, upgradeAlertCanvasGroup.Get());
 }
 

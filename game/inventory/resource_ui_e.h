@@ -31,10 +31,10 @@ public:
     engine::vec3 popScale{1.2f};                                 // designer-set
     float popScaleDuration = 0.2f;                               // designer-set, seconds
 
-    // `_resourceIcon` is a sprite path; empty hides the icon.
-    void ShowAcquiredResource(int _count, const std::string& _resourceIcon);
+    // `sprite` is a sprite path; empty hides the icon.
+    void ShowAcquiredResource(int amount, const std::string& sprite);
     void ShowUpgradeAlert(int neededLevel);
-    void SetTextColor(engine::Color _color);
+    void SetTextColor(engine::Color textColor);
 
     bool IsShowing() const { return IsRunning(fading); }
 

@@ -24,7 +24,7 @@ void FloatingJoystick::OnUpdate() {
     if (!cam || !HasParts()) return;
     if (engine::Input::GetPointerDown()) {
         const engine::vec2 p = engine::Input::PointerPosition();
-        engine::UISystem* ui = GetWorld().GetSystem<engine::UISystem>();
+        engine::UISystem* ui = engine::UISystem::Instance();
         const engine::Ray ray = cam->ScreenPointToRay(p);
         const bool overIgnored = ignoreLayers.bits != 0 &&
                                  engine::Physics::Raycast(ray.origin, ray.direction, 100.0f, ignoreLayers, true);

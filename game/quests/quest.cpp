@@ -15,9 +15,9 @@ void Quest::Describe(engine::TypeBuilder<Quest>& type) {
         .Method("CompleteQuest", &Quest::CompleteQuest);
 }
 
-void Quest::InitializeQuest(std::string _saveId, std::string _ingameId) {
-    saveQuestId = std::move(_saveId);
-    ingameQuestId = std::move(_ingameId);
+void Quest::InitializeQuest(std::string saveId, std::string ingameId) {
+    saveQuestId = std::move(saveId);
+    ingameQuestId = std::move(ingameId);
     questState = engine::Store::GetInt(saveQuestId, 0);
     if (questState < 0 || questState > 2) {
         engine::Log::Warning(std::string(TypeName()) + " on " + sceneObject.Path() + " found the state " +
@@ -27,9 +27,9 @@ void Quest::InitializeQuest(std::string _saveId, std::string _ingameId) {
     }
 }
 
-void Quest::InitializeAnalyticsData(int _questOrder, std::string _questName) {
-    analyticsQuestOrder = _questOrder;
-    analyticsQuestName = std::move(_questName);
+void Quest::InitializeAnalyticsData(int order, std::string name) {
+    analyticsQuestOrder = order;
+    analyticsQuestName = std::move(name);
     logAnalyticEvents = true;
 }
 

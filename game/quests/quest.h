@@ -16,7 +16,7 @@ public:
     engine::Event<> OnSceneLoadQuestComplete;
 
     // Called by the quests manager at level load, before any on start.
-    virtual void InitializeQuest(std::string _saveId, std::string _ingameId);
+    virtual void InitializeQuest(std::string saveId, std::string ingameId);
     virtual void CompleteQuest() {}
 
     const std::string& GetSaveId() const { return saveQuestId; }
@@ -26,7 +26,7 @@ public:
     bool LogsAnalyticEvents() const { return logAnalyticEvents; }
     int GetQuestState() const { return questState; }
 
-    void InitializeAnalyticsData(int _questOrder, std::string _questName);
+    void InitializeAnalyticsData(int order, std::string name);
 
 protected:
     std::string saveQuestId;

@@ -32,8 +32,8 @@ Delivery::Volumes<RequirementsQuest> RequirementsQuest::VolumeHandlers() {
             &RequirementsQuest::OnPanelTriggerExit};
 }
 
-void RequirementsQuest::InitializeQuest(std::string _saveId, std::string _ingameId) {
-    Quest::InitializeQuest(std::move(_saveId), std::move(_ingameId));
+void RequirementsQuest::InitializeQuest(std::string saveId, std::string ingameId) {
+    Quest::InitializeQuest(std::move(saveId), std::move(ingameId));
     questValueKey = SaveKeys::QuestValuePrefix + ingameQuestId;
     LoadResourceElements();
 }

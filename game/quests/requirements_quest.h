@@ -19,7 +19,7 @@ public:
     // has reached full speed after 2 s.
     RequirementsQuest() : DeliverySettings(10, 2.0f) {}
 
-    void InitializeQuest(std::string _saveId, std::string _ingameId) override;
+    void InitializeQuest(std::string saveId, std::string ingameId) override;
 
     const std::string& GetQuestGameId() const { return ingameQuestId; }
     const std::string& GetQuestSaveId() const { return saveQuestId; }

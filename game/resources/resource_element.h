@@ -9,12 +9,12 @@ struct ResourceElement {
 
     ResourceElement() = default;
     // A negative amount is stored as 0; only construction clamps.
-    ResourceElement(const Resource* _template, int _amount)
-        : resource(_template), amount(_amount < 0 ? 0 : _amount) {}
+    ResourceElement(const Resource* kind, int value)
+        : resource(kind), amount(value < 0 ? 0 : value) {}
 
     const Resource* GetResource() const { return resource; }
     int GetAmount() const { return amount; }
-    void SetAmount(int _amount) { amount = _amount; }
+    void SetAmount(int value) { amount = value; }
 
     const Resource* resource = nullptr;
     int amount = 0;

@@ -14,7 +14,7 @@ void Pool::Describe(engine::TypeBuilder<Pool>& type) {
 void Pool::EnsureHolder() {
     if (poolParentHolder) return;
     const std::string name = (pooledObject ? pooledObject->name : std::string("Unnamed")) + " Pool Holder";
-    poolParentHolder = &engine::World::Current().CreateObject(name);
+    poolParentHolder = &engine::World::Instance().CreateObject(name);
 }
 
 size_t Pool::WaitingCount() const { return queueCount; }
@@ -73,7 +73,7 @@ void Pool::Release(engine::SceneObject* obj) {
 }
 
 void Pool::Clear() {
-    engine::World* world = engine::World::CurrentOrNull();
+    engine::World* world = engine::World::InstanceOrNull();
     for (auto& ref : poolList)
         if (engine::SceneObject* obj = ref.Get(); obj && world) world->Destroy(obj);
     poolList.clear();

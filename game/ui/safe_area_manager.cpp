@@ -20,7 +20,7 @@ void SafeAreaManager::OnStart() { ApplySafeArea(); }
 
 void SafeAreaManager::ApplySafeArea() {
     const engine::Canvas* target = canvas.Get();
-    const engine::UISystem* ui = engine::UISystem::Current();
+    const engine::UISystem* ui = engine::UISystem::Instance();
     if (!target || !ui) {
         engine::Log::Warning("SafeAreaManager on " + sceneObject.Path() +
                              (target ? " runs without a UI system" : " has no canvas") +

@@ -79,11 +79,11 @@ bool AttractableBase::DirectionToTarget(float& direction) const {
     return true;
 }
 
-void AttractableBase::Attract(engine::SceneObject* _target, float _angleLerpSpeed, float _minDistance) {
+void AttractableBase::Attract(engine::SceneObject* attractTo, float lerpSpeed, float stopDistance) {
     StopRoutine(resetting);
-    target = _target;
-    angleLerpSpeed = _angleLerpSpeed;
-    minDistance = _minDistance;
+    target = attractTo;
+    angleLerpSpeed = lerpSpeed;
+    minDistance = stopDistance;
     resettingBend = false;
     attracted = true;
 }

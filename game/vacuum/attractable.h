@@ -29,7 +29,7 @@ public:
     float minDistance = 0;
     engine::Ref<engine::SceneObject> target;
 
-    void Attract(engine::SceneObject* _target, float _angleLerpSpeed, float _minDistance);
+    void Attract(engine::SceneObject* attractTo, float lerpSpeed, float stopDistance);
     // Attracts toward the preset `target` with the preset rate and distance (for data-file
     // bindings, which pass at most one argument).
     void Attract();

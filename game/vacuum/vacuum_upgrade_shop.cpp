@@ -30,14 +30,14 @@ void VacuumUpgradeShop::Describe(engine::TypeBuilder<VacuumUpgradeShop>& type) {
         .Method("Upgrade", &VacuumUpgradeShop::Upgrade);
 }
 
-void VacuumUpgradeShop::Initialize(std::string _consumerSaveId, std::string _consumerGameId) {
+void VacuumUpgradeShop::Initialize(std::string saveId, std::string gameId) {
     vacuumUpgradesManager = VacuumUpgradesManager::Instance;
     if (!vacuumUpgradesManager)
         engine::Log::Error("VacuumUpgradeShop on " + sceneObject.Path() +
                            " found no vacuum upgrades manager; nothing is on sale.");
     CheckMaxUpgradeLevel();
     UpdateUpgradeUI();
-    ResourceConsumer::Initialize(std::move(_consumerSaveId), std::move(_consumerGameId));
+    ResourceConsumer::Initialize(std::move(saveId), std::move(gameId));
 }
 
 // The sold-out offer reads upgrade maxUpgradeLevel - 1, so the level must name an upgrade.

@@ -38,7 +38,7 @@ public:
     int32_t timesToPlayAnimation = 3;                            // designer-set, squash half-cycles
     float minScale = 0.97f;                                      // designer-set
 
-    void Initialize(std::string _consumerSaveId, std::string _consumerGameId) override;
+    void Initialize(std::string saveId, std::string gameId) override;
     // Sells the next upgrade (also run on completion).
     void Upgrade();
     bool ReachedMaxUpgrade() const;

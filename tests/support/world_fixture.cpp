@@ -44,7 +44,7 @@ WorldTest::WorldTest(const engine::HostOptions& options) {
     assetsDir = tempDir / "assets";
     std::filesystem::create_directories(assetsDir);
     engine::AssetDatabase::Instance().SetRoot(assetsDir);
-    engine::ProjectSettings::Current() = engine::ProjectSettings();
+    engine::ProjectSettings::Instance() = engine::ProjectSettings();
     engine::Layers::ResetToDefaults();
     engine::Store::Install(engine::SettingsStore::InMemory());
     engine::Random::Seed(1234);

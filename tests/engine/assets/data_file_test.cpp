@@ -170,7 +170,7 @@ TEST_F(DataFileTest, ProjectSettingsReadScenesLayersMatrixAndAxes) {
         "executionOrder": { "EarlyProbe": -50 },
         "bogus": 1 })");
     engine::ProjectSettings::Load();
-    const auto& s = engine::ProjectSettings::Current();
+    const auto& s = engine::ProjectSettings::Instance();
     EXPECT_EQ(s.scenes.size(), 2u);
     EXPECT_EQ(engine::Layers::NameToLayer("Chunks"), 10);
     EXPECT_FALSE(s.LayersCollide(9, 10));

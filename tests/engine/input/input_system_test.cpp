@@ -80,7 +80,7 @@ TEST_F(InputTest, DownAndUpLastExactlyOneFrameEvenForATapWithinOneFrame) {
 TEST_F(InputTest, AxesSmoothBySensitivityAndGravityAndSnapOnReversal) {
     engine::InputAxisSettings h{"Horizontal", {"right"}, {"left"}, 3, 3, 0.001f, true};
     engine::InputAxisSettings v{"Vertical", {"up"}, {"down"}, 2, 4, 0.001f, false};
-    engine::ProjectSettings::Current().axes = {h, v};
+    engine::ProjectSettings::Instance().axes = {h, v};
     const float dt = 0.05f;
     struct Step {
         const char* press;

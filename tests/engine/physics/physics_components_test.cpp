@@ -99,7 +99,7 @@ TEST_F(PhysicsComponentsTest, LayerMatrixFiltersTriggersAndLayer16TouchesNothing
     WriteAsset("project.json", R"({ "layers": ["Default", "", "", "", "", "", "", "", "A", "B"],
         "ignoreCollisions": [["A", "B"]] })");
     ProjectSettings::Load();
-    physics->ApplySettings(ProjectSettings::Current());
+    physics->ApplySettings(ProjectSettings::Instance());
     SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
     zone.SetLayer(8);
     auto* log = zone.AddComponent<ContactLog>();

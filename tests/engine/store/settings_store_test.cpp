@@ -360,7 +360,7 @@ TEST_F(SettingsStoreTest, ProcessStoreFallsBackToMemoryAndFlushesWhatItReplaces)
     ASSERT_TRUE(file);
     SettingsStore* installed = file.get();
     Store::Install(std::move(file));
-    EXPECT_EQ(&Store::Current(), installed);
+    EXPECT_EQ(&Store::Instance(), installed);
     Store::SetInt("GOLD_VCURRENCY", 42);
     Store::SetString("QUESTVALUE_1", "2,2");
     Store::DeleteKey("QUESTVALUE_1");
@@ -368,7 +368,7 @@ TEST_F(SettingsStoreTest, ProcessStoreFallsBackToMemoryAndFlushesWhatItReplaces)
     EXPECT_EQ(Store::GetInt("GOLD_VCURRENCY"), 42);
 
     Store::Install(nullptr);  // the replaced store writes its changes on the way out
-    EXPECT_NE(&Store::Current(), installed);
+    EXPECT_NE(&Store::Instance(), installed);
     EXPECT_FALSE(Store::HasKey("GOLD_VCURRENCY"));
     {
         auto reopened = OpenStore();

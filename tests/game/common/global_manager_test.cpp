@@ -7,22 +7,13 @@
 #include "engine/reflect/type_registry.h"
 #include "game/common/global_manager.h"
 #include "game/common/ostrig_utilities.h"
-#include "game/common/singleton.h"
 #include "tests/support/probe.h"
 
 using game::GlobalManager;
 using game::OstrigUtilities;
 
-namespace {
-class Solo : public game::Singleton<Solo> {
-public:
-    static void Describe(engine::TypeBuilder<Solo>& type) { Singleton<Solo>::Describe(type); }
-};
-}  // namespace
-
 class GlobalManagerTest : public testsupport::WorldTest {
 protected:
-    GlobalManagerTest() { engine::TypeRegistry::Instance().Register<Solo>("Solo"); }
     void SetUp() override {
         GlobalManager::Instance.Reset();
         WriteAsset("project.json", R"({ "scenes": ["scenes/a.json", "scenes/b.json"] })");
@@ -78,32 +69,3 @@ TEST_F(GlobalManagerTest, RemapIsLinearAndUnclamped) {
     EXPECT_FALSE(std::isfinite(OstrigUtilities::Remap(1, 2, 2, 0, 1)));
 }
 
-TEST_F(GlobalManagerTest, ASecondSingletonDestroysTheNewcomer) {
-    auto& first = World().CreateObject("First");
-    auto* one = first.AddComponent<Solo>();
-    EXPECT_EQ(Solo::Instance(), one);
-    auto& second = World().CreateObject("Second");
-    second.AddComponent<Solo>();
-    Frame();
-    EXPECT_EQ(Solo::Instance(), one);
-    EXPECT_EQ(World().FindObject("Second"), nullptr);
-    EXPECT_NE(World().FindObject("First"), nullptr);
-    // Destroying the instance clears it with a warning.
-    World().Destroy(&first);
-    Frame();
-    EXPECT_EQ(Solo::Instance(), nullptr);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "A singleton of type Solo has been destroyed! "), 1);
-}
-
-TEST_F(GlobalManagerTest, DuplicateSingletonsFoundTogetherKeepTheFirst) {
-    LoadSceneText(R"({ "objects": [ { "name": "S1", "components": [ { "type": "Solo" } ] },
-                                    { "name": "S2", "components": [ { "type": "Solo" } ] } ] })");
-    Frame();
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning,
-                        "More than one singleton of type: Solofound. Destroying all but first instance."),
-              1);
-    EXPECT_NE(World().FindObject("S1"), nullptr);
-    EXPECT_EQ(World().FindObject("S2"), nullptr);
-    ASSERT_NE(Solo::Instance(), nullptr);
-    EXPECT_EQ(&Solo::Instance()->sceneObject, World().FindObject("S1"));
-}

@@ -160,7 +160,7 @@ TEST_F(AreaTest, CompletionIsFlushedWithTheAmountsThatMakeItComplete) {
     for (int i = 0; i < 120 && !b.IsFullyConsumed(); ++i) Frame();
     ASSERT_TRUE(completed);
     EXPECT_EQ(Store::GetString(Key(1)), "5");
-    EXPECT_FALSE(Store::Current().HasPendingChanges()) << "the completion flush carries them";
+    EXPECT_FALSE(Store::Instance().HasPendingChanges()) << "the completion flush carries them";
 }
 
 // A real kill right after completion: the next run must find the area complete and its next

@@ -187,7 +187,7 @@ TYPED_TEST(TakerTest, LeavingRightAfterTheLastUnitCompletesOnReentryWithoutTakin
     EXPECT_EQ(TakeJournal(), this->CompletionJournal());
     EXPECT_EQ(this->Held("grass"), 4);
     EXPECT_EQ(Store::GetString(Traits::amountsKey), "5,3");
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     this->Step(0.5f);
     EXPECT_EQ(this->Held("grass"), 4);
 
@@ -222,8 +222,8 @@ TYPED_TEST(TakerTest, CompletionIsFlushedWithTheLastAmountsAndItsEventsFireOnce)
     ASSERT_TRUE(this->RunUntil([&] { return taker.IsFullyConsumed(); }, 3.0f, 0.001f));
     // Written and flushed at once: nothing of the completion waits for the debounced save.
     EXPECT_EQ(Store::GetString(Traits::amountsKey), "5,3");
-    this->ExpectStateStored(Store::Current());
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    this->ExpectStateStored(Store::Instance());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     const std::vector<std::string> journal = TakeJournal();
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "complete"), Traits::completionEvents);
     std::vector<std::string> ending = this->CompletionJournal();
@@ -254,8 +254,8 @@ TYPED_TEST(TakerTest, ForcedCompletionStoresTheRequirementsOverARunAndAPendingSa
     taker.ForceCompleteConsumption();
     EXPECT_EQ(TakeJournal(), this->CompletionJournal());
     EXPECT_EQ(Store::GetString(Traits::amountsKey), "50,3");
-    this->ExpectStateStored(Store::Current());
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    this->ExpectStateStored(Store::Instance());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     const int held = this->Held("grass");
     this->Step(0.5f, 0.005f);
     EXPECT_TRUE(taker.IsFullyConsumed());

@@ -149,7 +149,7 @@ TEST_F(ConsumersManagerTest, FinishingTheTutorialLeavesNoneOfItsProgressBehind) 
     EXPECT_EQ(Held("grass"), 0);
     EXPECT_EQ(Store::GetInt(SaveKeys::ResourceKey("grass"), -1), 0);
     EXPECT_EQ(GrassPool().CreatedCount(), 0u);
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 

@@ -87,13 +87,13 @@ TEST_F(CheckpointsTest, TheLastCheckpointEnteredIsSavedAndFlushed) {
         SCOPED_TRACE(testing::Message() << "checkpoint " << v.checkpoint);
         Enter(v.checkpoint);
         EXPECT_EQ(engine::Store::GetInt(game::SaveKeys::CheckpointIndex, -1), v.saved);
-        EXPECT_FALSE(engine::Store::Current().HasPendingChanges());
+        EXPECT_FALSE(engine::Store::Instance().HasPendingChanges());
         EXPECT_EQ(manager->CurrentIndex(), v.saved);
     }
     // Walking into the current checkpoint again writes and flushes nothing.
     engine::Store::SetInt("UNRELATED", 1);
     Enter(2);
-    EXPECT_TRUE(engine::Store::Current().HasPendingChanges());
+    EXPECT_TRUE(engine::Store::Instance().HasPendingChanges());
 }
 
 TEST_F(CheckpointsTest, AnOutOfRangeStoredIndexIsReplacedByTheNextCheckpointEntered) {

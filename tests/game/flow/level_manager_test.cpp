@@ -260,7 +260,7 @@ TEST_F(LevelFlowTest, FinishingAMiddleLevelStoresTheNextAndLoadsIt) {
     EXPECT_FALSE(Store::HasKey(SaveKeys::CheckpointIndex));
     EXPECT_FALSE(Store::HasKey(SaveKeys::LevelChestTaken));
     EXPECT_EQ(Store::GetInt(SaveKeys::GoldKey()), 70);  // progress across levels stays
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     RunLoad();
     EXPECT_EQ(Active(), 6);
     EXPECT_TRUE(InputOn());
@@ -287,7 +287,7 @@ TEST_F(LevelFlowTest, FinishingTheLastLevelRestartsTheCycleAndRecordsTheDemoOnce
     // The game has three vacuum upgrades: the last one's index is what a later build restores.
     EXPECT_EQ(Store::GetInt(SaveKeys::LastSavedVacuumIndex, -1), 2);
     EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 1);
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     RunLoad();
     EXPECT_EQ(Active(), 3);
 
@@ -315,7 +315,7 @@ TEST_F(LevelFlowTest, MigrationKeepsTheListedProgressFlushedAndRunsOnce) {
               {SaveKeys::LastSavedLevel, 7}, {SaveKeys::PlayerFinishedTheDemo, 1},
               {SaveKeys::LevelIndex, 3}, {SaveKeys::CurrentLevel, 9}, {SaveKeys::QuestIdPrefix + "0", 5}});
     StartGame();
-    EXPECT_FALSE(Store::Current().HasPendingChanges());  // flushed as one change
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());  // flushed as one change
     for (const auto& [key, value] : kept) EXPECT_EQ(Store::GetInt(key, -1), value) << key;
     EXPECT_EQ(Store::GetInt(SaveKeys::UpgradeIndex, -1), 2);
     EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 3);  // re-read at once

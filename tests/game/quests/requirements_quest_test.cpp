@@ -96,7 +96,7 @@ TEST_F(RequirementsQuestTest, ResetQuestDeletesBothKeysAtOnceAndSetsTheStateBack
     quest.ResetQuest();
     EXPECT_FALSE(Store::HasKey("QUEST_0"));
     EXPECT_FALSE(Store::HasKey("QUESTVALUE_0"));
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
     EXPECT_EQ(quest.GetQuestState(), 0);
     Step(0.3f);
     EXPECT_FALSE(Store::HasKey("QUESTVALUE_0"));

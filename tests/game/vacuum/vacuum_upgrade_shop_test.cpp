@@ -124,7 +124,7 @@ TEST_F(VacuumUpgradeShopTest, PurchaseRaisesTheVacuumAndPutsTheNextUpgradeOnSale
     // Both the purchase and the paid amounts are on disk at once.
     EXPECT_EQ(Store::GetInt(SaveKeys::UpgradeIndex, -1), 1);
     EXPECT_EQ(Store::GetString(kShopKey), "6");
-    EXPECT_FALSE(Store::Current().HasPendingChanges());
+    EXPECT_FALSE(Store::Instance().HasPendingChanges());
 
     EXPECT_EQ(Cost(shop), 4) << "the next upgrade is on sale";
     EXPECT_EQ(Find("Shop")->FindChild("Panel/Icon")->GetComponent<engine::UIImage>()->sprite, "sprites/u2.png");

@@ -51,7 +51,7 @@ TEST_F(VacuumUpgradesManagerTest, PurchasesAdvanceStoreFlushAndAnnounceUntilTheL
     EXPECT_EQ(m.GetCurUpgradeIndex(), 1);
     EXPECT_EQ(m.GetCurUpgradeLevel(), 2);
     EXPECT_EQ(Store::GetInt("UPGRADE_INDEX", -1), 1);
-    EXPECT_FALSE(Store::Current().HasPendingChanges()) << "a purchase is flushed";
+    EXPECT_FALSE(Store::Instance().HasPendingChanges()) << "a purchase is flushed";
     EXPECT_EQ(announced, std::vector<const VacuumUpgrade*>{m.upgrades[1]});
 
     m.UpgradeVacuum();
@@ -64,7 +64,7 @@ TEST_F(VacuumUpgradesManagerTest, PurchasesAdvanceStoreFlushAndAnnounceUntilTheL
     m.ResetUpgradeLevel();
     EXPECT_EQ(m.GetCurUpgradeLevel(), 1);
     EXPECT_EQ(Store::GetInt("UPGRADE_INDEX", -1), 0);
-    EXPECT_TRUE(Store::Current().HasPendingChanges()) << "a reset is stored, not flushed";
+    EXPECT_TRUE(Store::Instance().HasPendingChanges()) << "a reset is stored, not flushed";
     EXPECT_EQ(announced.size(), 2u) << "and not announced";
 
     Store::SetInt(SaveKeys::UpgradeIndex, 2);
