@@ -148,6 +148,26 @@ void Delivery::Reset() {
     ShowOpen();
 }
 
+void Delivery::Reprice(const std::vector<ResourceElement>& required) {
+    StopPendingWork();
+    std::vector<ResourceElement> carried;
+    carried.reserve(required.size());
+    for (const ResourceElement& r : required) {
+        int held = 0;
+        for (ResourceElement& delivered : currentResources)
+            if (delivered.GetResource() == r.GetResource() && delivered.GetAmount() > 0) {
+                const int take = std::min(delivered.GetAmount(), r.GetAmount() - held);
+                held += take;
+                delivered.SetAmount(delivered.GetAmount() - take);
+            }
+        carried.emplace_back(r.GetResource(), held);
+    }
+    settings.requiredResources = required;
+    currentResources = std::move(carried);
+    WriteAmountsNow();
+    InitializeRows();
+}
+
 void Delivery::ShowOpen() {
     InitializeRows();
     if (settings.alwaysOn)

@@ -129,6 +129,9 @@ public:
     void FillToRequirements(bool keepSurplus);
     // Zero delivered, open again, rows shown.
     void Reset();
+    // Asks for `required` from now on. What was delivered stays with its kind, up to what the
+    // new list asks of that kind, and is stored at once under the new list's shape.
+    void Reprice(const std::vector<ResourceElement>& required);
     // The rows, and the panel when always on, of a delivery point still open.
     void ShowOpen();
     void InitializeRows();

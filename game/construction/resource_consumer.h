@@ -43,6 +43,9 @@ public:
     // Drops a delivery save that has not been written yet and ends a run; the level's wipe
     // calls it so nothing of a finished level lands under keys the next level reuses.
     void StopPendingWork() { delivery.StopPendingWork(); }
+    // Asks for a new list from now on, keeping what was delivered of each kind (a shop whose
+    // offer moved on).
+    void Reprice(const std::vector<ResourceElement>& required) { delivery.Reprice(required); }
 
 protected:
     void OnEnable() override;

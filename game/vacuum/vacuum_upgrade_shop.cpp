@@ -80,9 +80,37 @@ void VacuumUpgradeShop::UpdateUpgradeUI() {
     }
 }
 
-void VacuumUpgradeShop::OnEnable() { ResourceConsumer::OnEnable(); }
+void VacuumUpgradeShop::OnEnable() {
+    ResourceConsumer::OnEnable();
+    if (VacuumUpgradesManager* manager = VacuumUpgradesManager::Instance.Get()) {
+        listenedManager = manager;
+        upgradeListener = manager->OnVacuumUpgrade.AddListener(
+            [this](const VacuumUpgrade*) { OnVacuumUpgraded(); });
+    }
+}
 
-void VacuumUpgradeShop::OnDisable() { ResourceConsumer::OnDisable(); }
+void VacuumUpgradeShop::OnDisable() {
+    if (VacuumUpgradesManager* manager = listenedManager.Get(); manager && upgradeListener)
+        manager->OnVacuumUpgrade.RemoveListener(upgradeListener);
+    upgradeListener = 0;
+    listenedManager.Reset();
+    ResourceConsumer::OnDisable();
+}
+
+// Another shop of the level sold an upgrade: this one now offers the one after it, at its price,
+// instead of selling the next vacuum for the old one.
+void VacuumUpgradeShop::OnVacuumUpgraded() {
+    const VacuumUpgradesManager* manager = vacuumUpgradesManager.Get();
+    if (!manager || IsFullyConsumed() || GetConsumerSaveId().empty()) return;
+    const std::vector<ResourceElement> before = requiredResources;
+    UpdateUpgradeUI();
+    const std::vector<ResourceElement> now = requiredResources;
+    requiredResources = before;
+    Reprice(now);
+    if (!ReachedMaxUpgrade()) return;
+    if (engine::UIElement* sign = outsideUIE.Get(); sign && sign->IsVisible()) sign->Hide();
+    if (engine::SceneObject* indicator = upgradeAvailableIndicator.Get()) indicator->SetActive(false);
+}
 
 void VacuumUpgradeShop::OnStart() {
     ResourceConsumer::OnStart();

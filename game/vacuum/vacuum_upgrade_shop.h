@@ -56,11 +56,14 @@ protected:
 
 private:
     void UpdateUpgradeUI();
+    void OnVacuumUpgraded();
     void CheckMaxUpgradeLevel();
     engine::Routine UpgradeEffect();
     engine::Routine ScalingShop(engine::vec3 target, float duration);
 
     engine::Ref<VacuumUpgradesManager> vacuumUpgradesManager;
+    engine::Ref<VacuumUpgradesManager> listenedManager;
+    engine::ListenerId upgradeListener = 0;
     engine::vec3 minTargetScale{1.0f, 0.97f, 1.0f};
     bool levelChecked = false;
     engine::RoutineHandle upgradeEffect;

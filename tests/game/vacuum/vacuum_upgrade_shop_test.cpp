@@ -213,6 +213,40 @@ TEST_F(VacuumUpgradeShopTest, BuyingTheLastUpgradeOnSaleLeavesTheShopSoldOut) {
     EXPECT_EQ(announced.size(), 1u);
 }
 
+// Another shop of the level sells an upgrade (the manager's upgrade is what its sale does): this one
+// moves its offer on to the upgrade after it, keeping what was paid toward the old one.
+TEST_F(VacuumUpgradeShopTest, ASaleElsewhereMovesTheOfferOnAndKeepsWhatWasPaid) {
+    VacuumUpgradeShop& shop = Load(3, 4);
+    ASSERT_EQ(Cost(shop), 6);
+    Deliver(shop, 1.0f);
+    shop.consumptionTrigger->OnExit.Invoke(nullptr);
+    ASSERT_EQ(shop.GetCurrentResources()[0].GetAmount(), 4);
+    ASSERT_EQ(Manager().GetCurUpgradeLevel(), 1);
+
+    Manager().UpgradeVacuum();
+    Frame();
+    EXPECT_EQ(Cost(shop), 4);
+    EXPECT_EQ(shop.GetCurrentResources()[0].GetAmount(), 4);
+    EXPECT_EQ(Store::GetString(kShopKey), "4");
+    EXPECT_EQ(Find("Shop")->FindChild("Panel/Icon")->GetComponent<engine::UIImage>()->sprite, "sprites/u2.png");
+    // Paid in full already: the next visit completes the sale of the third vacuum.
+    Deliver(shop);
+    EXPECT_EQ(Manager().GetCurUpgradeLevel(), 3);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(VacuumUpgradeShopTest, ASaleElsewhereOfTheLastUpgradeOnSaleLeavesThisShopSoldOut) {
+    VacuumUpgradeShop& shop = Load(2);
+    Manager().UpgradeVacuum();
+    Frame();
+    EXPECT_TRUE(shop.ReachedMaxUpgrade());
+    EXPECT_FALSE(Shown("Indicator"));
+    const int before = Grass();
+    Deliver(shop, 1.0f);
+    EXPECT_EQ(Grass(), before);
+    EXPECT_EQ(Manager().GetCurUpgradeLevel(), 2);
+}
+
 TEST_F(VacuumUpgradeShopTest, HighestLevelOutsideTheUpgradesIsReportedOnceAndClamped) {
     struct Case {
         int authored;
