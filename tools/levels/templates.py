@@ -3,6 +3,7 @@ and animations, the vacuum upgrades, the level systems with their piles, and the
 Standard library only."""
 from gen_common import write, obj, mesh, rect
 
+from levels import features
 from levels.builders import FULL, spawnable_pile
 
 # ---------------------------------------------------------------------------------------------
@@ -83,7 +84,7 @@ def global_manager():
                      "sortingOrder": 100},
         ], children=[loading]),
     ])
-    write("templates/GlobalManager.json", {"objects": [root]})
+    write("templates/GlobalManager.json", {"objects": [features.extend("GlobalManager", root)]})
 
 
 
@@ -134,7 +135,7 @@ def player():
         {"type": "PlayerSoundEffects", "playerController": "#player:RigidPlayerController",
          "footStepsSource": "#player:AudioSource"},
     ], children=[obj("Ground Probe", id="probe"), model] + nozzle_volumes())
-    write("templates/Player.json", {"objects": [root]})
+    write("templates/Player.json", {"objects": [features.extend("Player", root)]})
 
     def track(path, prop, keys, mode="Smooth"):
         return {"path": path, "property": prop, "mode": mode, "keys": keys}
@@ -285,7 +286,7 @@ def level_systems():
                                       "resourcePool": {"pooledObject": k.capitalize() + "Pile"}} for k in ("stone", "sand")],
          "resourceUIEPool": {"pooledObject": "ResourcePopup"}},
     ], children=[{"name": "Resource HUD", "template": "ResourceHUD"}])
-    write("templates/LevelSystems.json", {"objects": [root]})
+    write("templates/LevelSystems.json", {"objects": [features.extend("LevelSystems", root)]})
     write("data/spawnables/stone_pile.json",
           {"type": "SpawnableScriptableResource", "resourceType": "@data/resources/stone.json"})
     write("templates/StonePile.json", {"objects": [stone_pile()]})
@@ -341,7 +342,7 @@ def level_camera():
                 rect(**FULL), {"type": "UIImage", "color": [0, 0, 0, 0], "raycastTarget": False}]),
         ]),
     ])
-    write("templates/LevelCamera.json", {"objects": [root]})
+    write("templates/LevelCamera.json", {"objects": [features.extend("LevelCamera", root)]})
 
 
 

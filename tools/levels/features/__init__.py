@@ -6,8 +6,22 @@ import importlib
 import pkgutil
 
 
+def all_features():
+    return [importlib.import_module("%s.%s" % (__name__, info.name))
+            for info in sorted(pkgutil.iter_modules(__path__), key=lambda m: m.name)]
+
+
 def write_all():
-    for info in sorted(pkgutil.iter_modules(__path__), key=lambda m: m.name):
-        feature = importlib.import_module("%s.%s" % (__name__, info.name))
+    for feature in all_features():
         if hasattr(feature, "write_templates"):
             feature.write_templates()
+
+
+def extend(template, root):
+    """Lets every feature add to a shared template's root (its components and children) before
+    it is written: extend_template(name, root) in the feature's module, for "GlobalManager",
+    "Player", "LevelSystems" and "LevelCamera"."""
+    for feature in all_features():
+        if hasattr(feature, "extend_template"):
+            feature.extend_template(template, root)
+    return root
