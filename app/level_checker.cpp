@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_end_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
 #include "app/level_model.h"
@@ -165,6 +166,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
                                          " within " + std::to_string(options.frames) + " frames"});
         TakeLines(capture, file, "running", result.issues);
         CheckFloor(h.GetWorld(), file, result.issues);
+        CheckLevelEnd(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;

@@ -15,6 +15,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Reference: return "reference";
         case Kind::Requirement: return "requirement";
         case Kind::Floor: return "floor";
+        case Kind::LevelEnd: return "level end";
     }
     return "?";
 }

@@ -341,6 +341,20 @@ TEST_F(LevelCheckerTest, APlayersLevelNeedsAFloorAndSpawnPointsOverGround) {
     }
 }
 
+TEST_F(LevelCheckerTest, ALevelsEndFindsTheRegistriesItWipes) {
+    const std::string end = R"({ "name": "Level", "components": [ { "type": "LevelTrigger" } ] },)";
+    const std::string quests = R"({ "name": "Quests", "components": [ { "type": "QuestsManager", "Quests": [] } ] },)";
+    WriteLevel(end, "");
+    LevelCheckResult r = Check();
+    auto faults = Of(r, IssueKind::LevelEnd);
+    ASSERT_EQ(faults.size(), 1u) << lastReport;
+    EXPECT_EQ(faults[0].detail, "the level's end wipes registries the level does not hold: QuestsManager");
+    EXPECT_NE(lastReport.find("[level end] Level:"), std::string::npos) << lastReport;
+    WriteLevel(end + quests, "");
+    r = Check();
+    EXPECT_TRUE(r.Passed()) << lastReport;
+}
+
 // The shipped project: every scene must load clean and every consumer be satisfiable.
 TEST(ShippedLevels, PassTheLevelCheck) {
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");

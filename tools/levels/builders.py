@@ -312,5 +312,11 @@ def themed_level(theme, index, ending, resource, patches=12):
     objects += decorations(theme, rng)
     rng = random.Random(index * 31 + 5)
     objects += resource_patch(resource[0], resource, PATCH_COLOURS[resource], rng, (-10.5, -3.0, 3.0, 16.0), patches)
+    # The registries the level's end wipes, last: a level that places consumers or quests lists
+    # them here.
+    objects += [
+        obj("Consumers", id="consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": []}]),
+        obj("Quests", id="quests", components=[{"type": "QuestsManager", "Quests": []}]),
+    ]
     return {"name": theme["name"], "objects": objects}
 
