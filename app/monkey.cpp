@@ -140,7 +140,12 @@ void Monkey::Update(long f) {
         for (float c : {p.x, p.y, p.z}) Mix(trace, static_cast<int64_t>(std::lround(c * 100)));
     }
     if (const game::LevelFloor* floor = game::LevelFloor::Instance.Get()) {
-        fallsCaught += std::max(0, floor->PlayerFalls() - lastFalls);
+        if (floor->PlayerFalls() > lastFalls) {
+            fallsCaught += floor->PlayerFalls() - lastFalls;
+            std::printf("monkey: frame %ld: the player fell off scene %d and was put back at %s\n", frame, scene,
+                        player ? Where(player->transform.Position()).c_str() : "?");
+            std::fflush(stdout);
+        }
         lastFalls = floor->PlayerFalls();
     }
 

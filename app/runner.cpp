@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "engine/app/application.h"
 #include "engine/app/engine_host.h"
 #include "engine/app/engine_registration.h"
 #include "engine/assets/asset_database.h"
@@ -191,6 +192,8 @@ int Run(const RunOptions& options) {
         m.storePath = storePath;
         monkey = std::make_unique<Monkey>(m);
         host->SetInputSource(&monkey->Source());
+        // It taps the rating popup's store link too: even in a window, links are only logged.
+        engine::Application::SetHeadless(true);
     }
 
     host->Start(0);
