@@ -84,9 +84,6 @@ void RigidPlayerController::OnUpdate() {
     engine::RaycastHitInfo hit;
     isGrounded = Probe(groundRaycasterTransform.Get(), groundCheckRadius, groundCheckRange, hit);
     if (isGrounded) rayHit = hit;
-    futureGround = Probe(futureGroundRaycasterTransform.Get(), futureGroundCheckRadius,
-                         futureGroundCheckRange, hit);
-    if (futureGround) futGroundPos = hit.point;
 
     if (isControlled) {
         InputManager* input = inputManager.Get();
@@ -98,6 +95,22 @@ void RigidPlayerController::OnUpdate() {
         curMovementSpeed = 0;
         moveInput = vec2(0);
     }
+
+    // The look-ahead probe keeps its authored reach and height but looks where the body is about
+    // to go: the model it hangs on turns toward a new direction over several frames, and a probe
+    // still facing along a ledge would let the player walk off it sideways.
+    engine::SceneObject* ahead = futureGroundRaycasterTransform.Get();
+    vec3 aheadFrom = ahead ? ahead->transform.Position() : transform.Position();
+    const vec3 moveDir =
+        CameraRelativeDirection(mainCamera ? &mainCamera->transform : nullptr, moveInput);
+    if (ahead && glm::dot(moveDir, moveDir) > 1e-6f) {
+        const vec3 offset = aheadFrom - transform.Position();
+        const float reach = glm::length(vec3(offset.x, 0, offset.z));
+        aheadFrom = transform.Position() + vec3(0, offset.y, 0) + glm::normalize(moveDir) * reach;
+    }
+    futureGround = engine::Physics::SphereCast(aheadFrom, futureGroundCheckRadius, {0, -1, 0}, hit,
+                                               futureGroundCheckRange, groundLayers, false);
+    if (futureGround) futGroundPos = hit.point;
 
     if (isRunning && curMovementSpeed < runningThreshold) {
         isRunning = false;
