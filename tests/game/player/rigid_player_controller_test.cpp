@@ -133,6 +133,23 @@ TEST_F(PlayerControllerTest, StopsAtALedgeItWalksTowardWhileTheModelStillTurns) 
     EXPECT_NEAR(PlayerPosition().y, 1.08f, 0.05f);
 }
 
+TEST_F(PlayerControllerTest, StopsAtALedgeInLongFramesToo) {
+    // At ten frames a second each frame runs five physics steps, half a metre of walking.
+    LoadLevel("", {0, 1.1f, 0}, "plain", R"(
+      { "name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+          { "type": "BoxCollider", "size": [10, 1, 6] } ] })");
+    Step(1);
+    for (const vec2 stick : {vec2(0, 1), vec2(0.7f, 0.7f)}) {
+        SCOPED_TRACE(testing::Message() << "stick " << stick.x << ", " << stick.y);
+        body->Teleport({0, 1.1f, 0}, body->Rotation());
+        SetStick(stick);
+        Step(3, 0.1f);
+        EXPECT_TRUE(player->IsGrounded());
+        EXPECT_LT(PlayerPosition().z, 3.0f);
+        EXPECT_NEAR(PlayerPosition().y, 1.08f, 0.05f);
+    }
+}
+
 TEST_F(PlayerControllerTest, TakingControlAwayFreezesAndEndsTheRun) {
     LoadLevel();
     CountRuns();
