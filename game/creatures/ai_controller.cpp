@@ -152,12 +152,14 @@ bool AI_Controller::IsPlayerInVision() {
         warnedNoPlayer = true;
         return false;
     }
-    const engine::vec3 to = p->transform.Position() - transform.Position();
+    // Aimed from the sensor itself: a sensor raised above the creature's feet would otherwise
+    // look past the player along a line drawn from the feet.
+    const engine::vec3 eye = sensor->transform.Position();
+    const engine::vec3 to = p->transform.Position() - eye;
     const float length = glm::length(to);
     if (length < 0.00001f) return false;  // no direction to look in
     engine::RaycastHitInfo hit;
-    if (!engine::Physics::Raycast(sensor->transform.Position(), to / length, hit, sensor->alertSensorRadius,
-                                  visionLayers, false))
+    if (!engine::Physics::Raycast(eye, to / length, hit, sensor->alertSensorRadius, visionLayers, false))
         return false;
     return hit.collider && hit.collider->sceneObject.Layer() == playerLayer;
 }

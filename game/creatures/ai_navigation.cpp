@@ -106,10 +106,8 @@ void AI_Navigation::InitializeNav(AI_Controller& owner) {
 }
 
 void AI_Navigation::StartIdleMovement() {
-    if (idleBroken) {
-        // Stands: whatever it was doing while alert ends here.
-        StopRoutine(movementRoutine);
-        targetMovementBlend = 0;
+    if (idleBroken || idleMovement == IdleMovementBehaviour::None) {
+        StandStill();
         return;
     }
     switch (idleMovement) {
@@ -117,6 +115,18 @@ void AI_Navigation::StartIdleMovement() {
         case IdleMovementBehaviour::RandomPatrol: StartRandomPatrolRoute(); break;
         case IdleMovementBehaviour::None: break;
     }
+}
+
+void AI_Navigation::StandStill() {
+    // A flee or follow leg would otherwise chain on through its own arrivals while calm.
+    StopRoutine(movementRoutine);
+    StopRoutine(waitRoutine);
+    ++legCount;
+    if (engine::NavMeshAgent* a = agent.Get(); a && a->HasPath()) a->ResetPath();
+    if (targetMovementBlend == 0 && currentMovementBlend == 0) return;
+    currentMovementBlend = targetMovementBlend;
+    targetMovementBlend = 0;
+    if (AI_Controller* c = controller.Get()) c->StartMovementBlend();
 }
 
 void AI_Navigation::StartAlertMovement() {
@@ -185,16 +195,15 @@ void AI_Navigation::StartRandomPatrolRoute() {
 void AI_Navigation::StartFlee() {
     const engine::SceneObject* threat = fleeBehaviour.FleeTarget();
     if (!threat) {
-        StopRoutine(movementRoutine);
         Report(kNoTarget, "has nothing to flee from; the creature stands.");
+        StandStill();
         return;
     }
     const auto destination =
         fleeBehaviour.GetValidFleePosition(threat->transform.Position(), transform.Position(), "AI_Navigation on " +
                                                                                                    sceneObject.Path());
     if (!destination) {
-        StopRoutine(movementRoutine);
-        targetMovementBlend = 0;
+        StandStill();
         return;
     }
     StartLeg(fleeBehaviour, *destination, 0);
@@ -219,13 +228,13 @@ engine::Routine AI_Navigation::GoToDestination(MovementBehaviour& behaviour, eng
     if (!a) co_return;
     a->speed = behaviour.movementSpeed;
     a->angularSpeed = behaviour.turnSpeed;
-    targetMovementBlend = behaviour.movementBlend;
     if (!a->SetDestination(destination)) {
         // Off the walkable surface, or the creature is: going on would only retry every frame.
         Report(kRefused, "finds nothing walkable near its destination; the creature stands.");
-        targetMovementBlend = 0;
+        StandStill();
         co_return;
     }
+    targetMovementBlend = behaviour.movementBlend;
     behaviour.OnDestinationSet.Invoke();
     if (leg != legCount) co_return;
     for (bool arrived = false; !arrived;) {
@@ -262,7 +271,7 @@ engine::Routine AI_Navigation::FollowingPlayer(uint32_t leg) {
     const engine::SceneObject* target = follow.FollowTarget();
     if (!a || !target) {
         if (a) Report(kNoTarget, "has no one to follow; the creature stands.");
-        targetMovementBlend = 0;
+        StandStill();
         co_return;
     }
     const float radius = follow.stoppingDistance.y;

@@ -55,6 +55,7 @@ private:
     void UpdateRandomPatrolLastPosition();
     void GoToNextPatrolPoint() { fixedPatrol.GoToNextIndex(); }
     void RemoveListeners();
+    void StandStill();
     void WireStartMovementBlend(MovementBehaviour& behaviour);
     void StartLeg(MovementBehaviour& behaviour, engine::vec3 destination, float waitAfter);
     bool HasArrived() const;

@@ -219,3 +219,58 @@ TEST_F(CreatureNavigationTest, FollowerKeepsWithinItsRadiusAndStandsWhileThePlay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreatureNavigationTest, CreatureWithoutAnIdleMovementStandsOnceItCalmsDown) {
+    CreatureSpec s;
+    s.controller = R"(, "states": { "returnToIdleTime": 0.3 })";
+    s.nav = R"(, "fleeBehaviour": { "fleeZone": "#zone:FleeNavZone", "movementSpeed": 3, "fleeMaxDistance": 3 })";
+    Load(Creature(s) + R"(, { "id": "zone", "name": "Zone", "position": [0, 0, 6],
+                          "components": [ { "type": "FleeNavZone", "zoneRange": 12 } ] })");
+    PlacePlayer({0, 0, 3});
+    Step(0.6f);
+    ASSERT_EQ(State(), AwarnessState::Alert);
+    PlacePlayer({0, 0, -18});
+    ASSERT_TRUE(StepUntil([&] { return State() == AwarnessState::Idle; }, 2));
+    Step(0.5f);
+    const vec3 rest = Pos();
+    Step(3);
+    EXPECT_LT(FlatDistance(Pos(), rest), 0.05f) << "no more flee legs while calm";
+    EXPECT_EQ(MoveBlend(), 0.0f);
+}
+
+TEST_F(CreatureNavigationTest, PauseHoldsAWalkAndAWaitWhereTheyStand) {
+    CreatureSpec s;
+    s.idle = "FixedPatrol";
+    s.at = {-6, 0, 6};
+    s.nav = R"(, "fixedPatrol": { "patrolZone": "#zone:FixedPatrolZone", "patrolWaitTime": 1, "movementSpeed": 4 })";
+    Load(Creature(s) + R"(, { "id": "zone", "name": "Zone", "components": [ { "type": "FixedPatrolZone" } ], "children": [
+          { "name": "P0", "position": [-6, 0, 6] }, { "name": "P1", "position": [6, 0, 6] } ] })");
+    Watch(Nav().fixedPatrol);
+    // Walking: it brakes and stands, and the arrival waits for the resume.
+    ASSERT_TRUE(StepUntil([&] { return legs.size() == 2; }, 3));
+    Step(1);
+    Ctrl().PauseMovement(true);
+    Step(1);
+    const vec3 held = Pos();
+    Step(3);
+    EXPECT_LT(FlatDistance(Pos(), held), 0.01f);
+    EXPECT_EQ(legs[1].reachedAt, -1.0);
+    EXPECT_TRUE(Nav().IsPaused());
+    Ctrl().PauseMovement(false);
+    ASSERT_TRUE(StepUntil([&] { return legs[1].reachedAt > 0; }, 5));
+    EXPECT_LT(FlatDistance(Pos(), {6, 0, 6}), 0.2f);
+
+    // Waiting: the pause stops the clock of the wait.
+    Step(0.5f);
+    Ctrl().PauseMovement(true);
+    Step(4);
+    EXPECT_EQ(legs.size(), 2u);
+    Ctrl().PauseMovement(false);
+    Step(0.3f);
+    EXPECT_EQ(legs.size(), 2u);
+    ASSERT_TRUE(StepUntil([&] { return legs.size() == 3; }, 0.4f));
+}
+
+}  // namespace
