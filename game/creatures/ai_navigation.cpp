@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/reflect/enum_names.h"
 #include "engine/reflect/type_registry.h"
 #include "game/creatures/ai_controller.h"
@@ -189,7 +190,18 @@ void AI_Navigation::StartFixedPatrolRoute() {
 
 void AI_Navigation::StartRandomPatrolRoute() {
     if (!randomPatrol.patrolZone) return;
+    if (!engine::NavMesh::IsBuilt()) {
+        // Enabled in a level whose walkable surface is not baked yet: nothing to pick from.
+        StopRoutine(movementRoutine);
+        movementRoutine = StartRoutine(WaitingForSurface(++legCount));
+        return;
+    }
     StartLeg(randomPatrol, randomPatrol.GoToRandomPointInZone(), randomPatrol.patrolWaitTime);
+}
+
+engine::Routine AI_Navigation::WaitingForSurface(uint32_t leg) {
+    co_await engine::Until([] { return engine::NavMesh::IsBuilt(); });
+    if (leg == legCount) StartRandomPatrolRoute();
 }
 
 void AI_Navigation::StartFlee() {

@@ -66,6 +66,7 @@ private:
                                     uint32_t leg);
     engine::Routine WaitAfterDestinationReached(MovementBehaviour& behaviour, float seconds);
     engine::Routine FollowingPlayer(uint32_t leg);
+    engine::Routine WaitingForSurface(uint32_t leg);
 
     engine::Ref<AI_Controller> controller;
     engine::RoutineHandle movementRoutine;
