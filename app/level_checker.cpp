@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_creatures_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
@@ -163,6 +164,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
                                          std::to_string(h.Scenes().ActiveBuildIndex()) +
                                          " within " + std::to_string(options.frames) + " frames"});
         TakeLines(capture, file, "running", result.issues);
+        CheckCreaturePlacement(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;

@@ -12,6 +12,7 @@ struct LevelIssue {
         Log,          // an error or warning line while loading or running a scene
         Reference,    // a file or mesh named in a data file that does not exist
         Requirement,  // a consumer whose needs the level's resources cannot meet
+        Placement,    // a creature's waiting point or zone off the walkable surface
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template
