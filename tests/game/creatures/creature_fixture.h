@@ -48,7 +48,7 @@ protected:
         const std::string& id = s.id;
         std::string sensor;
         if (s.sensor)
-            sensor = R"(, { "id": ")" + id + R"(/sensor", "name": ")" + id + R"( sensor", "layer": "Triggers", "position": [0, 0.5, 0],
+            sensor = R"(, { "id": ")" + id + R"(/sensor", "name": ")" + id + R"( sensor", "layer": "Sensors", "position": [0, 0.5, 0],
                 "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": )" +
                      std::to_string(s.sensorRadius) + R"( },
                   { "type": "ProximitySensor", "layers": ["Player"], "alertSensorRadius": )" +

@@ -51,8 +51,9 @@ def controller(name, idle, walk, run):
 
 
 def sensor(idle_radius, alert_radius):
-    """The sphere that notices the player: `idle_radius` while calm, `alert_radius` once alert."""
-    return obj("Sensor", id="sensor", layer="Triggers", components=[
+    """The sphere that notices the player: `idle_radius` while calm, `alert_radius` once alert. Its
+    layer meets the player's alone, so it costs nothing while the player is away."""
+    return obj("Sensor", id="sensor", layer="Sensors", components=[
         {"type": "SphereCollider", "isTrigger": True, "radius": idle_radius, "center": [0, 0.4, 0]},
         {"type": "ProximitySensor", "layers": ["Player"], "alertSensorRadius": alert_radius}])
 
