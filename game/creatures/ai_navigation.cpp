@@ -212,8 +212,7 @@ void AI_Navigation::StartFlee() {
         return;
     }
     const auto destination =
-        fleeBehaviour.GetValidFleePosition(threat->transform.Position(), transform.Position(), "AI_Navigation on " +
-                                                                                                   sceneObject.Path());
+        fleeBehaviour.GetValidFleePosition(threat->transform.Position(), transform.Position(), sceneObject);
     if (!destination) {
         StandStill();
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene_object.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_registry.h"
@@ -82,7 +83,7 @@ engine::vec3 FleeBehaviour::GetRandomDirection(engine::vec3 from, engine::vec3 t
 }
 
 std::optional<engine::vec3> FleeBehaviour::GetValidFleePosition(engine::vec3 from, engine::vec3 current,
-                                                                const std::string& owner) {
+                                                                const engine::SceneObject& creature) {
     const FleeNavZone* zone = fleeZone.Get();
     for (int i = 0; i < maxSearchIterationsCount; ++i) {
         const engine::vec3 dir = GetRandomDirection(from, current);
@@ -110,8 +111,9 @@ std::optional<engine::vec3> FleeBehaviour::GetValidFleePosition(engine::vec3 fro
     }
     if (zone) return engine::vec3(zone->Centre().x, current.y, zone->Centre().z);
     if (!warnedNowhere)
-        engine::Log::Warning(owner + " finds no walkable point to flee to and has no flee zone to fall back on; it "
-                                     "stands where it is.");
+        engine::Log::Warning("AI_Navigation on " + creature.Path() +
+                             " finds no walkable point to flee to and has no flee zone to fall back on; it stands "
+                             "where it is.");
     warnedNowhere = true;
     return std::nullopt;
 }

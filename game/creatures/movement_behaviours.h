@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "engine/core/event.h"
 #include "engine/core/math.h"
@@ -92,10 +91,10 @@ struct FleeBehaviour : MovementBehaviour {
     // Straight from `from` towards `to`, flattened, turned by a random angle within the limit.
     engine::vec3 GetRandomDirection(engine::vec3 from, engine::vec3 to) const;
     // The end of the next leg away from `from` for a creature at `current`. Nothing when no
-    // walkable point turned up and there is no zone to fall back on; `owner` names the creature
-    // in the one line logged about it.
+    // walkable point turned up and there is no zone to fall back on; `creature` is named in the
+    // one line logged about it.
     std::optional<engine::vec3> GetValidFleePosition(engine::vec3 from, engine::vec3 current,
-                                                     const std::string& owner);
+                                                     const engine::SceneObject& creature);
 
 private:
     engine::Ref<engine::SceneObject> fleeTarget;
