@@ -274,3 +274,23 @@ TEST_F(CreatureNavigationTest, PauseHoldsAWalkAndAWaitWhereTheyStand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreatureNavigationTest, RandomPatrolListedBeforeTheWalkableSurfaceWaitsForItsBake) {
+    CreatureSpec s;
+    s.idle = "RandomPatrol";
+    s.nav = R"(, "randomPatrol": { "patrolZone": "#zone:RandomPatrolZone", "patrolWaitTime": 0.2 })";
+    // Enabled, and so starting its patrol, before the surface that bakes the floor is.
+    LoadLevel(Creature(s) + R"(, { "id": "zone", "name": "Zone", "position": [0, 0, 5],
+                          "components": [ { "type": "RandomPatrolZone", "zoneRange": 5 } ] },
+                          { "name": "Navigation", "components": [ { "type": "NavMeshSurface",
+                            "layerMask": ["Ground", "Props"], "agentRadius": 0.3 } ] })",
+              {0, 1.1f, -15});
+    Watch(Nav().randomPatrol);
+    ASSERT_TRUE(StepUntil([&] { return legs.size() >= 3; }, 10));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0)
+        << (log.Lines().empty() ? "" : log.Lines()[0].text);
+}
+
+}  // namespace
