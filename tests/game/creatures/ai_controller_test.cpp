@@ -75,6 +75,27 @@ TEST_F(AwarenessTest, SensorGrowsOnAlertAndShrinksAfterTheCalmDownWithoutSpuriou
     EXPECT_EQ(idles, 1);
 }
 
+TEST_F(AwarenessTest, SensorAssignedInTheLevelShrinksBackToItsOwnRadius) {
+    for (const char* assigned : {"found on its object", "assigned in the level"}) {
+        SCOPED_TRACE(assigned);
+        CreatureSpec s;
+        s.alert = "FollowPlayer";
+        s.nav = R"(, "followPlayerBehaviour": { "stoppingDistance": [0, 80] })";
+        s.controller = R"(, "states": { "returnToIdleTime": 0.2 })";
+        if (std::string(assigned) == "assigned in the level") s.sensorFields = R"(, "sphereCollider": "#c/sensor:SphereCollider")";
+        Load(Creature(s));
+        for (int round = 0; round < 2; ++round) {
+            PlayerAt(2);
+            Step(0.1f);
+            ASSERT_EQ(State(), AwarnessState::Alert) << "round " << round;
+            PlayerAt(8);
+            Step(0.5f);
+            ASSERT_EQ(State(), AwarnessState::Idle);
+            EXPECT_EQ(Radius(), 3.0f) << "the authored calm radius, not nothing";
+        }
+    }
+}
+
 TEST_F(AwarenessTest, ComingBackBeforeTheCalmDownKeepsTheCreatureAlertWithoutStartingOver) {
     LoadStill();
     PlayerAt(2);

@@ -26,6 +26,7 @@ struct CreatureSpec {
     std::string nav;         // more AI_Navigation fields
     std::string controller;  // more AI_Controller fields
     std::string agent;       // more NavMeshAgent fields
+    std::string sensorFields;  // more ProximitySensor fields
     float sensorRadius = 3;
     float alertRadius = 6;
     bool sensor = true;
@@ -52,7 +53,7 @@ protected:
                 "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": )" +
                      std::to_string(s.sensorRadius) + R"( },
                   { "type": "ProximitySensor", "layers": ["Player"], "alertSensorRadius": )" +
-                     std::to_string(s.alertRadius) + R"( } ] })";
+                     std::to_string(s.alertRadius) + s.sensorFields + R"( } ] })";
         return R"({ "id": ")" + id + R"(", "name": ")" + id + R"(", "layer": "Creatures", "position": )" +
                Vec(s.at) + R"(, "components": [
               { "type": "NavMeshAgent", "radius": 0.3, "height": 1, "stoppingDistance": 0.1 )" + s.agent + R"( },
