@@ -56,7 +56,9 @@ void AI_Controller::OnCreate() {
 
 void AI_Controller::OnEnable() { StartBehavior(); }
 
-void AI_Controller::OnStart() {
+void AI_Controller::OnStart() { FindPlayer(); }
+
+void AI_Controller::FindPlayer() {
     player = RigidPlayerController::Instance;
     if (const RigidPlayerController* p = player.Get()) playerLayer = static_cast<int>(p->GetPlayerLayer().bits);
 }
@@ -64,6 +66,15 @@ void AI_Controller::OnStart() {
 void AI_Controller::OnDisable() {
     states.OnIdle.RemoveAllListeners();
     states.OnAlert.RemoveAllListeners();
+    // The sensor unwires itself when the creature goes inactive, but not when only this
+    // component is switched off: enabling it again would wire the sensor a second time.
+    if (ProximitySensor* sensor = proximitySensor.Get()) {
+        sensor->OnEnter.RemoveListener(this, &AI_Controller::SetFleeTargetOnSensorEnter);
+        sensor->OnEnter.RemoveListener(this, &AI_Controller::SetFollowTargetOnSensorEnter);
+        sensor->OnEnter.RemoveListener(this, &AI_Controller::SetToAlertOnSensorEnter);
+        sensor->OnStay.RemoveListener(this, &AI_Controller::SetToAlertOnSensorStay);
+        sensor->OnExit.RemoveListener(this, &AI_Controller::SetToIdleOnSensorExit);
+    }
     ctrlActive = false;
 }
 
@@ -143,7 +154,7 @@ engine::Routine AI_Controller::ReturnToIdle() {
 }
 
 bool AI_Controller::IsPlayerInVision() {
-    if (!player) OnStart();  // a player that came after this creature
+    if (!player) FindPlayer();  // one that came after this creature
     const RigidPlayerController* p = player.Get();
     const ProximitySensor* sensor = proximitySensor.Get();
     if (!p || !sensor) {

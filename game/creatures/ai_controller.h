@@ -73,6 +73,7 @@ private:
     void SetToAlertOnSensorStay(engine::Collider* collider);
     void SetToIdleOnSensorExit(engine::Collider* collider);
     bool IsPlayerInVision();
+    void FindPlayer();
 
     engine::Routine ReturnToIdle();
     engine::Routine LerpMovementAnimation();

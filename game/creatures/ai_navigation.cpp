@@ -56,6 +56,9 @@ void AI_Navigation::WireStartMovementBlend(MovementBehaviour& behaviour) {
 }
 
 void AI_Navigation::InitializeNav(AI_Controller& owner) {
+    // Wired afresh: a controller switched off and on again while this component stayed on
+    // would otherwise chain every leg twice.
+    RemoveListeners();
     controller = &owner;
     if (!agent) agent = sceneObject.GetComponent<engine::NavMeshAgent>();
     if (!agent) Report(kNoAgent, "has no NavMeshAgent; the creature stands.");

@@ -202,6 +202,10 @@ TEST_F(AwarenessTest, StartingTwiceOrStoppingAndStartingLeavesOneSetOfListeners)
     // The sensor came back on with the player inside: noticed anew.
     Step(0.1f);
     EXPECT_EQ(State(), AwarnessState::Alert);
+    // Only the brain switched off and on again, the rest of the creature left on.
+    c.SetEnabled(false);
+    c.SetEnabled(true);
+    EXPECT_EQ(counts(), (std::vector<size_t>{2, 2, 2, 1, 1, 2}));
 }
 
 TEST_F(AwarenessTest, CreatureThatCalmedDownFleesAgainWhenThePlayerComesBack) {
