@@ -16,6 +16,15 @@ from levels.builders import kind
 ANIM = "data/anim/creatures/"
 
 
+def part(name, shape, size, colour, components=(), **kw):
+    """An object showing one shape `size` across (width, height, depth). Round shapes take one
+    width only, so they are stretched by the object's own scale; a part has no children, which
+    would be stretched too."""
+    if shape == "box":
+        return obj(name, components=[mesh("box", size, colour)] + list(components), **kw)
+    return obj(name, scale=list(size), components=[mesh(shape, [1, 1, 1], colour)] + list(components), **kw)
+
+
 def track(path, prop, keys, mode="Smooth"):
     return {"path": path, "property": prop, "mode": mode, "keys": keys}
 
@@ -78,8 +87,8 @@ BLACK, WHITE, ORANGE = "#23262e", "#f4f6f8", "#ff9a2e"
 def penguin_template():
     def flipper(side):
         return obj("Flipper " + side, id="flipper" + side, position=[-0.25 if side == "L" else 0.25, 0.6, 0],
-                   children=[obj("Mesh", position=[0, -0.17, 0], rotation=[0, 0, 8 if side == "L" else -8],
-                                 components=[mesh("capsule", [0.08, 0.4, 0.2], BLACK)])])
+                   children=[part("Mesh", "capsule", [0.09, 0.4, 0.2], BLACK, position=[0, -0.17, 0],
+                                  rotation=[0, 0, 8 if side == "L" else -8])])
 
     def foot(side):
         return obj("Foot " + side, id="foot" + side, position=[-0.1 if side == "L" else 0.1, 0.025, 0.06],
@@ -88,32 +97,34 @@ def penguin_template():
     model = obj("Model", id="model", components=[{"type": "Animator", "controller": "@" + ANIM + "penguin.json"}],
                 children=[
         obj("Body", id="body", children=[
-            obj("Torso", position=[0, 0.42, 0], components=[mesh("capsule", [0.5, 0.78, 0.44], BLACK)]),
-            obj("Belly", position=[0, 0.38, 0.12], components=[mesh("sphere", [0.38, 0.56, 0.24], WHITE)]),
-            obj("Head", id="head", position=[0, 0.82, 0], components=[mesh("sphere", [0.36, 0.34, 0.34], BLACK)], children=[
-                obj("Face", position=[0, -0.02, 0.1], components=[mesh("sphere", [0.26, 0.22, 0.16], WHITE)]),
-                obj("Beak", position=[0, -0.04, 0.2], rotation=[90, 0, 0], components=[mesh("cone", [0.09, 0.16, 0.08], ORANGE)]),
-                obj("Eye L", position=[-0.07, 0.04, 0.17], components=[mesh("sphere", [0.05, 0.06, 0.04], BLACK)]),
-                obj("Eye R", position=[0.07, 0.04, 0.17], components=[mesh("sphere", [0.05, 0.06, 0.04], BLACK)]),
+            part("Torso", "capsule", [0.5, 0.78, 0.44], BLACK, position=[0, 0.42, 0]),
+            part("Belly", "sphere", [0.38, 0.56, 0.24], WHITE, position=[0, 0.38, 0.12]),
+            obj("Head", id="head", position=[0, 0.82, 0], children=[
+                part("Skull", "sphere", [0.36, 0.34, 0.34], BLACK),
+                part("Face", "sphere", [0.26, 0.22, 0.16], WHITE, position=[0, -0.02, 0.1]),
+                part("Beak", "cone", [0.09, 0.16, 0.08], ORANGE, position=[0, -0.04, 0.2], rotation=[90, 0, 0]),
+                part("Eye L", "sphere", [0.05, 0.06, 0.04], BLACK, position=[-0.07, 0.04, 0.17]),
+                part("Eye R", "sphere", [0.05, 0.06, 0.04], BLACK, position=[0.07, 0.04, 0.17]),
             ]),
             flipper("L"), flipper("R"),
         ]),
         foot("L"), foot("R"),
     ])
     root = obj("Penguin", id="penguin", layer="Creatures", components=[
-        agent(0.3, 0.9, 2.2),
+        agent(0.3, 0.9, 4.3),
         {"type": "RigidBody", "isKinematic": True, "useGravity": False},
         {"type": "SphereCollider", "radius": 0.3, "center": [0, 0.4, 0]},
         {"type": "AI_Navigation", "idleMovement": "RandomPatrol", "alertMovement": "FollowPlayer",
          "randomPatrol": {"movementSpeed": 1.1, "turnSpeed": 240, "movementBlend": 0.5, "patrolWaitTime": 2.5,
                           "maxSearchRange": 3, "minSearchRangePercentage": 0.3},
-         "followPlayerBehaviour": {"movementSpeed": 3.4, "turnSpeed": 360, "movementBlend": 1,
+         # Nearly as quick as the player, so that leading one takes no crawling.
+         "followPlayerBehaviour": {"movementSpeed": 4.3, "turnSpeed": 360, "movementBlend": 1,
                                    "stoppingDistance": [0.6, 2.0], "raycastCeilingOffset": 1}},
-        brain(4),
+        brain(5),
         {"type": "WaitAtPointBehaviour", "listensToTriggers": True, "aiTransform": "#penguin",
          "navAgent": "#penguin:NavMeshAgent", "animator": "#model:Animator",
          "rotationToWaitingPointDirectionDuration": 0.6, "goingToPointMovementBlend": 0.5},
-    ], children=[model, sensor(2.5, 9)])
+    ], children=[model, sensor(3, 10)])
     write("templates/Penguin.json", {"objects": [root]})
 
     idle = clip("penguin_idle", 2.4, [
@@ -167,8 +178,8 @@ def shell_bone(i, pos, turn):
         obj("Popup Point", id="%s_p" % id_, position=[0, 0.9, 0]),
         obj("Model", id="%s_m" % id_, rotation=[0, turn, 0], children=[
             obj("Shaft", position=[0, 0.05, 0], rotation=[0, 0, 90], components=[mesh("capsule", [0.08, 0.36, 0.08], BONE)]),
-            obj("Knob A", position=[-0.18, 0.05, 0], components=[mesh("sphere", [0.12, 0.1, 0.16], BONE)]),
-            obj("Knob B", position=[0.18, 0.05, 0], components=[mesh("sphere", [0.12, 0.1, 0.16], BONE)]),
+            part("Knob A", "sphere", [0.12, 0.1, 0.16], BONE, position=[-0.18, 0.05, 0]),
+            part("Knob B", "sphere", [0.12, 0.1, 0.16], BONE, position=[0.18, 0.05, 0]),
         ]),
     ])
 
@@ -182,8 +193,8 @@ def crab_template():
                                           components=[mesh("cylinder", [0.06, 0.36, 0.06], CLAW)])]))
     claws = [obj("Claw " + side, id="claw" + side, position=[0.3 * sx, 0.3, 0.3], rotation=[0, -25 * sx, 0], children=[
         obj("Arm", position=[0, 0, 0.06], rotation=[90, 0, 0], components=[mesh("cylinder", [0.08, 0.16, 0.08], CLAW)]),
-        obj("Pincer", position=[0, 0.02, 0.22], components=[mesh("sphere", [0.2, 0.14, 0.24], SHELL)]),
-        obj("Tip", id="tip" + side, position=[0, 0.05, 0.33], rotation=[80, 0, 0], components=[mesh("cone", [0.08, 0.14, 0.05], CLAW)]),
+        part("Pincer", "sphere", [0.2, 0.14, 0.24], SHELL, position=[0, 0.02, 0.22]),
+        part("Tip", "cone", [0.08, 0.14, 0.05], CLAW, id="tip" + side, position=[0, 0.05, 0.33], rotation=[80, 0, 0]),
     ]) for side, sx in (("L", -1), ("R", 1))]
     eyes = [obj("Eye " + side, position=[0.09 * sx, 0.42, 0.22], children=[
         obj("Stalk", position=[0, 0.04, 0], components=[mesh("cylinder", [0.03, 0.1, 0.03], CLAW)]),
@@ -193,8 +204,8 @@ def crab_template():
     model = obj("Model", id="model", rotation=[0, 90, 0], scale=CRAB_SCALE,
                 components=[{"type": "Animator", "controller": "@" + ANIM + "crab.json"}], children=[
         obj("Body", id="body", children=[
-            obj("Shell", position=[0, 0.3, 0], components=[mesh("sphere", [0.78, 0.3, 0.6], SHELL)]),
-            obj("Rim", position=[0, 0.25, 0], components=[mesh("cylinder", [0.74, 0.06, 0.56], CLAW)]),
+            part("Shell", "sphere", [0.78, 0.34, 0.6], SHELL, position=[0, 0.3, 0]),
+            part("Rim", "cylinder", [0.74, 0.06, 0.56], CLAW, position=[0, 0.25, 0]),
         ] + eyes + claws),
     ] + legs)
     # On top of the shell, which the model's scale lifts to about 0.6 m.
@@ -265,17 +276,17 @@ def sheep_template():
     wool, face = "#f3f1ea", "#3a3330"
     model = obj("Model", id="model", components=[{"type": "Animator", "controller": "@" + ANIM + "sheep.json"}], children=[
         obj("Body", id="body", children=[
-            obj("Fleece", position=[0, 0.62, 0], components=[mesh("sphere", [0.78, 0.62, 1.0], wool)]),
-            obj("Tuft A", position=[0.12, 0.92, 0.2], components=[mesh("sphere", [0.36, 0.26, 0.36], wool)]),
-            obj("Tuft B", position=[-0.14, 0.9, -0.18], components=[mesh("sphere", [0.36, 0.26, 0.36], wool)]),
-            obj("Tail", position=[0, 0.7, -0.5], components=[mesh("sphere", [0.16, 0.16, 0.14], wool)]),
+            part("Fleece", "sphere", [0.78, 0.62, 1.0], wool, position=[0, 0.62, 0]),
+            part("Tuft A", "sphere", [0.36, 0.26, 0.36], wool, position=[0.12, 0.92, 0.2]),
+            part("Tuft B", "sphere", [0.36, 0.26, 0.36], wool, position=[-0.14, 0.9, -0.18]),
+            part("Tail", "sphere", [0.16, 0.16, 0.14], wool, position=[0, 0.7, -0.5]),
             obj("Head", id="head", position=[0, 0.78, 0.5], children=[
-                obj("Skull", position=[0, 0, 0.08], components=[mesh("sphere", [0.3, 0.32, 0.38], face)]),
-                obj("Cap", position=[0, 0.14, 0.04], components=[mesh("sphere", [0.3, 0.16, 0.24], wool)]),
-                obj("Ear L", position=[-0.18, 0.06, 0.02], rotation=[0, 0, 60], components=[mesh("capsule", [0.07, 0.2, 0.1], face)]),
-                obj("Ear R", position=[0.18, 0.06, 0.02], rotation=[0, 0, -60], components=[mesh("capsule", [0.07, 0.2, 0.1], face)]),
-                obj("Eye L", position=[-0.08, 0.05, 0.25], components=[mesh("sphere", [0.06, 0.06, 0.04], "#ffffff")]),
-                obj("Eye R", position=[0.08, 0.05, 0.25], components=[mesh("sphere", [0.06, 0.06, 0.04], "#ffffff")]),
+                part("Skull", "sphere", [0.3, 0.32, 0.38], face, position=[0, 0, 0.08]),
+                part("Cap", "sphere", [0.3, 0.16, 0.24], wool, position=[0, 0.14, 0.04]),
+                part("Ear L", "capsule", [0.07, 0.2, 0.1], face, position=[-0.18, 0.06, 0.02], rotation=[0, 0, 60]),
+                part("Ear R", "capsule", [0.07, 0.2, 0.1], face, position=[0.18, 0.06, 0.02], rotation=[0, 0, -60]),
+                part("Eye L", "sphere", [0.06, 0.06, 0.04], "#ffffff", position=[-0.08, 0.05, 0.25]),
+                part("Eye R", "sphere", [0.06, 0.06, 0.04], "#ffffff", position=[0.08, 0.05, 0.25]),
             ]),
         ]),
     ] + legs4(face, 0.4, 0.1, 0.2, 0.3, 0.4))
@@ -304,15 +315,15 @@ def chicken_template():
     white, red, yellow = "#fbfaf4", "#e8413c", "#f5c23a"
     model = obj("Model", id="model", components=[{"type": "Animator", "controller": "@" + ANIM + "chicken.json"}], children=[
         obj("Body", id="body", children=[
-            obj("Breast", position=[0, 0.32, 0], components=[mesh("sphere", [0.34, 0.3, 0.42], white)]),
-            obj("Tail", position=[0, 0.42, -0.2], rotation=[-35, 0, 0], components=[mesh("cone", [0.18, 0.24, 0.1], white)]),
-            obj("Wing L", position=[-0.17, 0.34, -0.02], components=[mesh("sphere", [0.06, 0.18, 0.28], "#ecebe2")]),
-            obj("Wing R", position=[0.17, 0.34, -0.02], components=[mesh("sphere", [0.06, 0.18, 0.28], "#ecebe2")]),
+            part("Breast", "sphere", [0.34, 0.3, 0.42], white, position=[0, 0.32, 0]),
+            part("Tail", "cone", [0.18, 0.24, 0.1], white, position=[0, 0.42, -0.2], rotation=[-35, 0, 0]),
+            part("Wing L", "sphere", [0.06, 0.18, 0.28], "#ecebe2", position=[-0.17, 0.34, -0.02]),
+            part("Wing R", "sphere", [0.06, 0.18, 0.28], "#ecebe2", position=[0.17, 0.34, -0.02]),
             obj("Head", id="head", position=[0, 0.54, 0.15], children=[
-                obj("Skull", components=[mesh("sphere", [0.18, 0.2, 0.18], white)]),
+                part("Skull", "sphere", [0.18, 0.2, 0.18], white),
                 obj("Comb", position=[0, 0.11, 0], components=[mesh("box", [0.04, 0.08, 0.12], red)]),
-                obj("Beak", position=[0, 0, 0.11], rotation=[90, 0, 0], components=[mesh("cone", [0.06, 0.09, 0.05], yellow)]),
-                obj("Wattle", position=[0, -0.06, 0.08], components=[mesh("sphere", [0.04, 0.06, 0.03], red)]),
+                part("Beak", "cone", [0.06, 0.09, 0.05], yellow, position=[0, 0, 0.11], rotation=[90, 0, 0]),
+                part("Wattle", "sphere", [0.04, 0.06, 0.03], red, position=[0, -0.06, 0.08]),
                 obj("Eye L", position=[-0.07, 0.03, 0.05], components=[mesh("sphere", [0.03, 0.03, 0.03], "#1b1b1b")]),
                 obj("Eye R", position=[0.07, 0.03, 0.05], components=[mesh("sphere", [0.03, 0.03, 0.03], "#1b1b1b")]),
             ]),
@@ -426,7 +437,7 @@ def snow_corner(origin=(12, 0, -6)):
     # each penguin, all facing the opening.
     pen = at(origin, 14, 0, 16)
     out.append(obj("Penguin Pen", id="pen", position=pen, children=[
-        obj("Ice", position=[0, 0.01, 0.6], components=[mesh("cylinder", [5.2, 0.02, 3.6], ice)]),
+        part("Ice", "cylinder", [5.2, 0.02, 3.6], ice, position=[0, 0.01, 0.6]),
         obj("Fence Back", layer="Props", position=[0, 0.35, 2.6], components=[
             mesh("box", [5.6, 0.7, 0.15], fence), {"type": "BoxCollider", "size": [5.6, 0.7, 0.15]}]),
         obj("Fence East", layer="Props", position=[2.75, 0.35, 0.6], components=[
@@ -434,7 +445,7 @@ def snow_corner(origin=(12, 0, -6)):
         obj("Fence West", layer="Props", position=[-2.75, 0.35, 1.6], components=[
             mesh("box", [0.15, 0.7, 2.0], fence), {"type": "BoxCollider", "size": [0.15, 0.7, 2.0]}]),
         obj("Igloo", layer="Props", position=[0, 0, 3.8], components=[
-            mesh("sphere", [2.6, 2.2, 2.0], "#ffffff"), {"type": "SphereCollider", "radius": 1.0}]),
+            mesh("sphere", [2.4, 2.4, 2.4], "#ffffff"), {"type": "SphereCollider", "radius": 1.0}]),
         obj("Waiting Point", id="penVolume", layer="Triggers", position=[0, 1, 0.8], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [5.2, 2, 3.2]},
             {"type": "CustomTrigger", "layers": ["Creatures"]},
@@ -465,7 +476,7 @@ def cemetery_corner(origin=(12, 0, -6)):
         out.append(obj("Grave %d" % i, layer="Props", position=at(origin, x, 0, z), rotation=[0, turn, 0], components=[
             mesh("box", [0.8, 1.1, 0.22], stone), {"type": "BoxCollider", "size": [0.8, 1.1, 0.22], "center": [0, 0.55, 0]}],
             children=[obj("Top", position=[0, 1.1, 0], rotation=[90, 0, 0], components=[mesh("cylinder", [0.8, 0.22, 0.8], stone)]),
-                      obj("Mound", position=[0, 0.06, -0.8], components=[mesh("sphere", [0.9, 0.2, 1.5], "#5a4b3c")])]))
-    out.append(obj("Puddle", position=at(origin, 7.5, 0.01, 9), components=[mesh("cylinder", [3.0, 0.02, 2.2], "#5d6b78")]))
+                      part("Mound", "sphere", [0.9, 0.2, 1.5], "#5a4b3c", position=[0, 0.06, -0.8])]))
+    out.append(part("Puddle", "cylinder", [3.0, 0.02, 2.2], "#5d6b78", position=at(origin, 7.5, 0.01, 9)))
     out.append(walkable_surface())
     return out
