@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/level_end_check.h"
+#include "app/level_creatures_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
 #include "app/level_model.h"
@@ -167,6 +168,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         TakeLines(capture, file, "running", result.issues);
         CheckFloor(h.GetWorld(), file, result.issues);
         CheckLevelEnd(h.GetWorld(), file, result.issues);
+        CheckCreaturePlacement(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;

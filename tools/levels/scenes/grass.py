@@ -8,6 +8,7 @@ from gen_common import obj, mesh
 
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
+from levels.features import creatures
 
 SCENE = "scenes/grass.json"
 
@@ -149,6 +150,7 @@ def build():
         objects.append(obj("Tree %d" % i, position=[round(x, 2), -1.5, round(z, 2)], rotation=[0, round(rng.uniform(0, 360), 1), 0], children=[
             obj("Trunk", position=[0, 0.9 * sc, 0], components=[mesh("cylinder", [0.4 * sc, 1.8 * sc, 0.4 * sc], theme["trunk"])]),
             obj("Canopy", position=[0, 2.5 * sc, 0], components=[mesh("sphere", [2.2 * sc] * 3, leaf)])]))
+    objects += creatures.grass_meadow()
     # Last, so that the islands already discovered at load are part of the first bake.
     objects.append(obj("Navigation", id="nav", components=[
         {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,
