@@ -222,8 +222,8 @@ def hat_card(i, file, name, price):
         obj("Shelf", components=[at(0, 58, CARD_W - 40, 150), image(PANEL, "#e8d9b0ff")]),
         obj("Icon", id=cid + "/Icon", components=[at(0, 62, 140, 140), image("sprites/hats/%s.png" % file)]),
         obj("Name", id=cid + "/Name", components=[at(0, -36, CARD_W - 20, 44), text("<b>%s</b>" % name, 34, DARK)]),
-        obj("Price Coin", components=[at(-50, -80, 40, 40), image(COIN)]),
-        obj("Price", id=cid + "/Price", components=[at(20, -80, 120, 44), text(str(price), 36, "#7a5a10", "MiddleLeft")]),
+        obj("Price Coin", components=[at(-36, -80, 40, 40), image(COIN)]),
+        obj("Price", id=cid + "/Price", components=[at(48, -80, 110, 44), text(str(price), 36, "#7a5a10", "MiddleLeft")]),
         dict(button(cid + "/Buy", "Buy", "#%s:HatData" % cid, "PurchaseHat", 0, -126, 220, 62), active=False),
         dict(button(cid + "/Wear", "Wear", "#%s:HatData" % cid, "EquipHat", 0, -126, 220, 62, "#58b84aff", "#ffffff"),
              active=False),
@@ -256,7 +256,7 @@ def extend_global_manager(root):
         {"type": "CurrencyManager", "currencies": [{
             "currency": "@data/currencies/gold.json", "currencyBar": "#goldBar:CurrencyBar", "unitTemplate": "CoinUnit",
             "poolHolder": "#coinBurst:RectTransform", "additionColor": "#ffd24aff", "defaultColor": "#fff6d8ff"}],
-         "maxUnitsToShow": 12, "currencyAppearDuration": 0.35, "currencyMovementDuration": 0.6,
+         "maxUnitsToShow": 12, "randomDelayRange": [0.03, 0.08], "currencyAppearDuration": 0.35, "currencyMovementDuration": 0.6,
          "currencyAppearMotionType": "EaseOutBounce", "currencyMovementMotionType": "EaseIn", "scaleDuration": 0.16,
          "targetIconScale": [1.25, 1.25, 1.25]},
         {"type": "HatsManager", "hatsButtonUIE": "#hatsButton:UIElement", "hatsMenuUIE": "#hatsMenu:UIElement",
@@ -266,7 +266,8 @@ def extend_global_manager(root):
     root["children"].append(obj("Economy UI", components=[
         rect(), {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortingOrder": 25},
     ], children=[
-        gold_bar(), hats_button(), hats_menu(),
+        # The gold bar over the menu's dim: the gold is what the shop is about.
+        hats_button(), hats_menu(), gold_bar(),
         # Where a chest's coins pop up before flying into the gold bar: the middle of the screen,
         # where the chest's popup was. Last, so the coins fly over the menu.
         obj("Coin Burst", id="coinBurst", components=[at(0, 40, 10, 10)]),
