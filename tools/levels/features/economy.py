@@ -281,7 +281,8 @@ def extend_level_systems(root):
     window = obj("Chest Window", id="chestWindow", components=[
         at(0, 0, 820, 600), {"type": "UIImage", "sprite": PANEL, "color": "#2f6f4ff8"},
         {"type": "UIElement", "showAnimation": dict(POP, hiddenScale=[0.5, 0.5], ease="EaseOutBounce", duration=0.45),
-         "hideAnimation": dict(FADE, scale=True, hiddenScale=[0.6, 0.6])},
+         "hideAnimation": dict(FADE, scale=True, hiddenScale=[0.6, 0.6]),
+         "OnShow": [{"target": "#chestRewards:GoldCoinsRewardManager", "method": "PlayChestOpenSFX"}]},
     ], children=[
         obj("Title", components=[at(0, 225, 760, 90), text("<b>Treasure!</b>", 68, YELLOW)]),
         obj("Chest", components=[at(-150, 40, 220, 220), image("sprites/economy/chest.png")]),
