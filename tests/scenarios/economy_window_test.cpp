@@ -19,6 +19,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/bonus/daily_bonus_areas_manager.h"
 #include "game/flow/level_manager.h"
 #include "game/hats/hats_manager.h"
 #include "game/player/rigid_player_controller.h"
@@ -35,6 +36,9 @@ namespace fs = std::filesystem;
 using engine::vec2;
 
 const char* kDirs[] = {"templates", "data", "audio", "sprites", "fonts", "scenes"};
+// Small enough to draw quickly in software; offsets below are in pixels of a 1280-wide screen.
+constexpr int kWidth = 960, kHeight = 540;
+constexpr float kPx = kWidth / 1280.0f;
 
 struct Picture {
     std::vector<uint8_t> rgba;
@@ -75,15 +79,15 @@ protected:
         engine::Application::SetTodayOverride(20240101);
         engine::Store::SetInt("DAILY_BONUS_LAST_DAY", 20240101);
         engine::WindowSettings settings;
-        settings.width = 1280;
-        settings.height = 720;
+        settings.width = kWidth;
+        settings.height = kHeight;
         window = engine::Window::Create(settings);
         ASSERT_NE(window, nullptr);
         render = std::make_unique<engine::RenderSystem>(World(), engine::MakeGlRenderBackend());
         render->SetViewport(window->DrawableSize());
         ui = std::make_unique<engine::UISystem>(World());
-        ui->SetScreenSize({1280, 720});
-        engine::Camera::SetScreenSize(1280, 720);
+        ui->SetScreenSize({kWidth, kHeight});
+        engine::Camera::SetScreenSize(kWidth, kHeight);
     }
     void TearDown() override {
         ui.reset();
@@ -134,16 +138,16 @@ TEST_F(EconomyWindowTest, TheChestPopupTheHatShopAndTheGoldBar) {
     ASSERT_NE(player, nullptr);
     // Beside the chest, then onto it once it has grown.
     player->Body()->Teleport(chest->transform.Position() + engine::vec3(0, 1.1f, -3), player->transform.Rotation());
-    Step(1.0f, 0.1f);
+    Step(0.8f, 0.1f);
     player->Body()->Teleport(chest->transform.Position() + engine::vec3(0, 1.1f, -0.4f), player->transform.Rotation());
     Step(1.0f, 0.1f);
     ASSERT_TRUE(game::GoldCoinsRewardManager::Instance->IsShowingPopup());
 
     const glm::vec3 windowGreen(0x2f, 0x6f, 0x4f), yellow(0xff, 0xd2, 0x4a), cream(0xff, 0xf6, 0xd8);
     const Picture popup = Shoot("chest_popup");
-    ASSERT_EQ(popup.width, 1280);
-    EXPECT_TRUE(Near(popup.At(Centre("Chest Window") + vec2(300, -150)), windowGreen)) << "the popup's window";
-    EXPECT_TRUE(Near(popup.At(Centre("Claim Button") + vec2(-100, 0)), yellow)) << "its claim button";
+    ASSERT_EQ(popup.width, kWidth);
+    EXPECT_TRUE(Near(popup.At(Centre("Chest Window") + vec2(300, -150) * kPx), windowGreen)) << "the popup's window";
+    EXPECT_TRUE(Near(popup.At(Centre("Claim Button") + vec2(-100, 0) * kPx), yellow)) << "its claim button";
 
     game::GoldCoinsRewardManager::Instance->ClaimChestReward();
     Step(0.6f, 0.1f);
@@ -151,19 +155,31 @@ TEST_F(EconomyWindowTest, TheChestPopupTheHatShopAndTheGoldBar) {
     const Picture shop = Shoot("hat_shop");
     // The middle card is where the chest's coins fly over.
     for (int i : {0, 2, 3, 4, 5})
-        EXPECT_TRUE(Near(shop.At(Centre("Hat Card " + std::to_string(i)) + vec2(-100, -30)), cream)) << "card " << i;
+        EXPECT_TRUE(Near(shop.At(Centre("Hat Card " + std::to_string(i)) + vec2(-100, -30) * kPx), cream)) << "card " << i;
     // Beside the labels, on the controls themselves.
-    EXPECT_TRUE(Near(shop.At(Centre("Hat Card 0") + vec2(-60, -82)), glm::vec3(0x1d, 0x44, 0x31))) << "the worn mark";
-    EXPECT_TRUE(Near(shop.At(Centre("Hat Card 5") + vec2(-60, -82)), yellow)) << "a buy button";
+    EXPECT_TRUE(Near(shop.At(Centre("Hat Card 0") + vec2(-60, -82) * kPx), glm::vec3(0x1d, 0x44, 0x31))) << "the worn mark";
+    EXPECT_TRUE(Near(shop.At(Centre("Hat Card 5") + vec2(-60, -82) * kPx), yellow)) << "a buy button";
 
     game::HatsManager::Instance->hatsMenuUIE->Hide();
-    Step(2.5f, 0.1f);  // the coins have flown in
+    Step(2.0f, 0.1f);  // the coins have flown in
     const Picture bar = Shoot("gold_bar");
     engine::SceneObject* goldBar = testsupport::FindAny(World(), "Gold Bar");
     ASSERT_NE(goldBar, nullptr);
     const vec2 coin = goldBar->FindChild("Coin")->GetComponent<engine::RectTransform>()->ScreenRect().Center();
-    EXPECT_TRUE(Near(bar.At(Centre("Gold Bar") + vec2(72, 0)), glm::vec3(0x1d, 0x44, 0x31), 60)) << "the bar";
-    EXPECT_TRUE(Near(bar.At(coin + vec2(-12, 0), 2), glm::vec3(0xe8, 0xb9, 0x23), 70)) << "its coin";
+    EXPECT_TRUE(Near(bar.At(Centre("Gold Bar") + vec2(72, 0) * kPx), glm::vec3(0x1d, 0x44, 0x31), 60)) << "the bar";
+    EXPECT_TRUE(Near(bar.At(coin + vec2(-12, 0) * kPx, 2), glm::vec3(0xe8, 0xb9, 0x23), 70)) << "its coin";
+
+    // A bonus day: the meadow checkpoint's portal grows in the annex and leads to the island.
+    game::DailyBonusAreasManager::Instance->DailyBonusAreaRewardRecieved();
+    Step(1.3f, 0.1f);
+    engine::SceneObject* door = testsupport::FindAny(World(), "Bonus Portal")->FindChild("Door");
+    player->Body()->Teleport(door->transform.Position() + engine::vec3(0, 1.1f, 0), player->transform.Rotation());
+    Step(1.0f, 0.1f);
+    const engine::vec3 spawn = testsupport::FindAny(World(), "Bonus Spawn")->transform.Position();
+    EXPECT_LT(glm::length(player->transform.Position() - spawn), 1.0f);
+    const Picture island = Shoot("bonus_area");
+    const vec2 ground = vec2(ui->WorldToScreenPoint(spawn + engine::vec3(-3, -1.1f, 5)));
+    EXPECT_TRUE(Near(island.At(ground), glm::vec3(0x9e, 0xe3, 0x7d), 80)) << "the island's ground";
 }
 
 }  // namespace

@@ -521,7 +521,7 @@ def bonus_area(prefix, origin, checkpoint_id, entrance, patch, crates):
     rng = random.Random(sum(ord(c) for c in prefix) * 131)
     aid = prefix + "Area"
     ground = obj("Bonus Island", layer="Ground", position=add(origin, [0, -0.25, 0]), components=[
-        mesh("box", [24, 0.5, 24], "#f5e6a8" if patch != "snow" else "#eef4f8"), {"type": "BoxCollider", "size": [24, 0.5, 24]},
+        mesh("box", [24, 0.5, 24], "#9ee37d" if patch != "snow" else "#f4f8fb"), {"type": "BoxCollider", "size": [24, 0.5, 24]},
     ], children=[obj("Cliff", position=[0, -1.4, 0], components=[mesh("box", [23.6, 2.4, 23.6], "#8a6a45")])])
     resources = []
     for i in range(14):
@@ -550,7 +550,8 @@ def bonus_area(prefix, origin, checkpoint_id, entrance, patch, crates):
         portal(prefix + "Entrance", entrance, "#b07cffcc", "Bonus Portal"),
         ground,
         obj("Bonus Spawn", id=prefix + "Spawn", position=add(origin, [0, 1.1, -8])),
-        portal(prefix + "Exit", add(origin, [0, 0, -10.5]), "#6fd3ffcc", "Bonus Exit Portal"),
+        # Beside the way in, in view of the camera behind the player, and not at its back.
+        portal(prefix + "Exit", add(origin, [7, 0, -8]), "#6fd3ffcc", "Bonus Exit Portal"),
         obj("Bonus Sign", position=add(origin, [0, 0, 10.5]), children=[
             obj("Post", position=[0, 1, 0], components=[mesh("cylinder", [0.15, 2, 0.15], "#6b4a2b")]),
             obj("Coin", position=[0, 2.3, 0], rotation=[90, 0, 0], components=[mesh("cylinder", [0.9, 0.12, 0.9], "#f2c230")])]),
