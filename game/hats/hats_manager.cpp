@@ -59,6 +59,9 @@ void HatsManager::OnCreate() {
                                ".");
             continue;
         }
+        if (hat->Price() < 0)
+            engine::Log::Error("HatsManager: " + HatLabel(hat) + " costs " + std::to_string(hat->Price()) +
+                               " gold; it cannot be bought.");
         int state = StoredState(i);
         if (state == kWorn && curHat) {
             // Only one hat fits a head: a second one stored as worn (a damaged store) counts as

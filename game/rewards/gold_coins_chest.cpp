@@ -1,5 +1,9 @@
 #include "game/rewards/gold_coins_chest.h"
 
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_registry.h"
@@ -34,6 +38,11 @@ void GoldCoinsChest::OnDisable() {
 }
 
 void GoldCoinsChest::OnStart() {
+    if (coinsAmount < 0) {
+        engine::Log::Error("GoldCoinsChest on " + sceneObject.Path() + " holds " + std::to_string(coinsAmount) +
+                           " coins; it pays none.");
+        coinsAmount = 0;
+    }
     rewardTaken = engine::Store::GetInt(SaveKeys::LevelChestTaken, 0) > 0;
     if (CustomTrigger* t = chestTrigger.Get()) t->SetTriggerOnce(true);
     Place(visibleAtStart && !rewardTaken);

@@ -173,6 +173,15 @@ TEST_F(GoldChestTest, DoublingCountsTheRewardUpAndTheClaimPaysTheDouble) {
     EXPECT_EQ(gold->GetCurrentGoldAmount(), 100);
 }
 
+TEST_F(GoldChestTest, AChestOfNegativeCoinsPaysNothing) {
+    Store::SetInt(SaveKeys::GoldKey(), 30);
+    Load(-20);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "pays none"), 1);
+    Touch();
+    rewards->ClaimChestReward();
+    EXPECT_EQ(gold->GetCurrentGoldAmount(), 30);
+}
+
 TEST_F(GoldChestTest, AHiddenChestIsTouchedOnlyOnceShown) {
     GoldCoinsChest& chest = Load(30, false);
     EXPECT_FALSE(chest.IsClaimable());

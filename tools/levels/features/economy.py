@@ -590,7 +590,7 @@ def grass_annex():
         trader("ecoTrader", [-16.5, 0, 7.0], [("grass", 15)], [("sand", 6)], "Peddler", "#3d8bfd", "#2f4f8f"),
         bell("ecoBell", [-17.5, 0, -2.2], "ecoChest"),
         chest("ecoChest", [-12.0, 0, -3.2], CHEST_COINS["grass"], visible=False),
-    ] + bonus_area("ecoBonus", [75, 0, 15], "cp0", [-10.2, 0, 9.0], "grass", [[-6, 0, -2], [6, 0, -2], [0, 0, 4]])
+    ] + bonus_area("ecoBonus", [75, 0, 15], "cp0", [-10.4, 0, 9.6], "grass", [[-6, 0, -2], [6, 0, -2], [0, 0, 4]])
 
 
 # ---------------------------------------------------------------------------------------------
