@@ -10,8 +10,8 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_button.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/bonus/daily_bonus_area.h"
 #include "game/common/custom_trigger.h"
 #include "game/currency/virtual_currency_manager.h"
@@ -42,7 +42,8 @@ vec3 VolumeCentre(const engine::SceneObject& object) {
 
 bool Open(const game::CustomTrigger* t) {
     const engine::Collider* c = t ? t->GetCollider() : nullptr;
-    return t && t->IsActiveAndEnabled() && t->sceneObject.ActiveInHierarchy() && c && c->IsActiveAndEnabled();
+    return t && t->IsActiveAndEnabled() && t->sceneObject.ActiveInHierarchy() && c &&
+           c->IsActiveAndEnabled();
 }
 
 template <class Row>
@@ -66,12 +67,15 @@ int AffordableHat(const game::HatsManager& hats) {
     for (int i = 0; i < hats.GetHatsCount(); ++i) {
         const game::HatScriptable* hat = hats.hats[static_cast<size_t>(i)].hatScriptable;
         if (!hat || hats.StoredState(i) != game::HatsManager::kNotBought) continue;
-        if (hat->Price() <= gold->GetCurrentGoldAmount() && hat->Price() < price) best = i, price = hat->Price();
+        if (hat->Price() <= gold->GetCurrentGoldAmount() && hat->Price() < price)
+            best = i, price = hat->Price();
     }
     return best;
 }
 
-bool Visible(const engine::Ref<engine::UIElement>& e) { return e.Get() && e->IsVisible(); }
+bool Visible(const engine::Ref<engine::UIElement>& e) {
+    return e.Get() && e->IsVisible();
+}
 
 void ReadChests(const EconomyLists& lists, LevelSnapshot& s, bool paths) {
     const game::GoldCoinsRewardManager* rewards = game::GoldCoinsRewardManager::Instance.Get();
@@ -96,7 +100,8 @@ void ReadTraders(const EconomyLists& lists, LevelSnapshot& s, bool paths) {
         p.listed = Listed(*t);
         p.complete = t->GetQuestState() > 0;
         const game::CustomTrigger* panel = t->exchangePanelTrigger.Get();
-        p.open = !p.complete && t->IsValid() && !t->GetSaveId().empty() && t->IsActiveAndEnabled() && Open(panel);
+        p.open = !p.complete && t->IsValid() && !t->GetSaveId().empty() &&
+                 t->IsActiveAndEnabled() && Open(panel);
         p.volume = panel ? VolumeCentre(panel->sceneObject) : t->transform.Position();
         for (const game::ResourceElement& e : t->requiredResources)
             p.needs.push_back({e.GetResource(), e.GetAmount(), p.complete ? e.GetAmount() : 0});
@@ -128,7 +133,8 @@ void ReadEvents(const EconomyLists& lists, LevelSnapshot& s, bool paths) {
         const game::CustomTrigger* volume = nullptr;
         for (const game::CustomTrigger* t : lists.triggers) {
             for (const engine::PersistentCall& call : t->OnEnter.PersistentListeners())
-                if (call.target.Get() == q && call.method && call.method->name == "CompleteQuest") volume = t;
+                if (call.target.Get() == q && call.method && call.method->name == "CompleteQuest")
+                    volume = t;
             if (volume) break;
         }
         if (!volume) continue;
@@ -154,7 +160,8 @@ void ReadHats(LevelSnapshot& s) {
     p.type = hats->TypeName();
     const bool popup = rewards && rewards->IsShowingPopup();
     const bool menu = Visible(hats->hatsMenuUIE);
-    p.open = !popup && (menu || (hats->IsHatsIntroduced() && Visible(hats->hatsButtonUIE) && AffordableHat(*hats) >= 0));
+    p.open = !popup && (menu || (hats->IsHatsIntroduced() && Visible(hats->hatsButtonUIE) &&
+                                 AffordableHat(*hats) >= 0));
     p.volume = s.player;
 }
 
@@ -177,7 +184,8 @@ engine::UIButton* ButtonCalling(engine::SceneObject& root, const char* method) {
     std::vector<engine::UIButton*> buttons;
     root.GetComponentsInChildren(buttons);
     for (engine::UIButton* b : buttons) {
-        if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !b->sceneObject.ActiveInHierarchy()) continue;
+        if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !b->sceneObject.ActiveInHierarchy())
+            continue;
         for (const engine::PersistentCall& call : b->OnClick.PersistentListeners())
             if (call.method && call.method->name == method) return b;
     }
@@ -233,7 +241,8 @@ void EconomyGoal(const LevelSnapshot& s, const DeliveryPoint& t, Goal& g) {
                 if (n.Missing() > s.HeldOf(n.kind)) {
                     g.kind = GoalKind::Wait;
                     g.go = false;
-                    g.text = "waiting to hold the whole price of " + name + " (" + MissingText(t) + ")";
+                    g.text =
+                        "waiting to hold the whole price of " + name + " (" + MissingText(t) + ")";
                     return;
                 }
             g.kind = GoalKind::Trade;
@@ -251,7 +260,8 @@ void EconomyGoal(const LevelSnapshot& s, const DeliveryPoint& t, Goal& g) {
             g.arrive = 1e6f;  // where it stands
             g.text = "buying a hat at the " + t.name;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -275,12 +285,14 @@ bool Claiming(AutoplayExecutor& x, BotMemory& memory, double now) {
     if (now - x.ArrivedAt() < 0.6) return false;
     if (claim && x.State().tries <= kTapTries) {
         // The click lands in this frame's UI pass; the next look sees the chest taken.
-        if (Tap(x, *claim)) Say("tapped Claim for the " + std::to_string(rewards->GetCurReward()) + " gold of " +
-                                PointName(chest->sceneObject.name));
+        if (Tap(x, *claim))
+            Say("tapped Claim for the " + std::to_string(rewards->GetCurReward()) + " gold of " +
+                PointName(chest->sceneObject.name));
         return false;
     }
     rewards->ClaimChestReward();
-    Say("claimed " + PointName(chest->sceneObject.name) + " (its claim button could not be tapped)");
+    Say("claimed " + PointName(chest->sceneObject.name) +
+        " (its claim button could not be tapped)");
     return true;
 }
 
@@ -301,7 +313,8 @@ bool Trading(AutoplayExecutor& x, BotMemory& memory, double now) {
         return false;
     }
     trader->Exchange();
-    Say("traded with " + PointName(trader->sceneObject.name) + " (its trade button could not be tapped)");
+    Say("traded with " + PointName(trader->sceneObject.name) +
+        " (its trade button could not be tapped)");
     return true;
 }
 
@@ -338,10 +351,14 @@ bool BuyingHat(AutoplayExecutor& x, BotMemory& memory, double now) {
     }
     if (!menu->IsVisible()) {
         if (state.count > 0) return true;  // bought and closed
-        engine::UIButton* open = hats->hatsButtonUIE ? ButtonCalling(hats->hatsButtonUIE->sceneObject, "ShowHatsTutorial")
-                                                     : nullptr;
-        if (open && state.tries <= kTapTries) Tap(x, *open);
-        else hats->ShowHatsTutorial();
+        engine::UIButton* open =
+            hats->hatsButtonUIE
+                ? ButtonCalling(hats->hatsButtonUIE->sceneObject, "ShowHatsTutorial")
+                : nullptr;
+        if (open && state.tries <= kTapTries)
+            Tap(x, *open);
+        else
+            hats->ShowHatsTutorial();
         return false;
     }
     if (menu->IsAnimating()) return false;
@@ -355,21 +372,28 @@ bool BuyingHat(AutoplayExecutor& x, BotMemory& memory, double now) {
     if (state.count >= 2) {
         game::HatData* card = hats->hats[static_cast<size_t>(state.count - 2)].hatUIData.Get();
         if (!card || card->GetState() != game::HatState::UnPurchased) {
-            if (card) Say("bought the " + card->GetHat()->HatName() + " for " + std::to_string(card->GetPrice()) + " gold");
+            if (card)
+                Say("bought the " + card->GetHat()->HatName() + " for " +
+                    std::to_string(card->GetPrice()) + " gold");
             state.count = 1;
             state.tries = 0;
             return false;
         }
         engine::SceneObject* buy = card->purchaseGO.Get();
         engine::UIButton* button = buy ? ButtonCalling(*buy, "PurchaseHat") : nullptr;
-        if (button && state.tries <= kTapTries) Tap(x, *button);
-        else card->PurchaseHat();
+        if (button && state.tries <= kTapTries)
+            Tap(x, *button);
+        else
+            card->PurchaseHat();
         return false;
     }
     // Bought, or nothing to buy: close the menu.
     engine::SceneObject* window = &menu->sceneObject;
-    if (engine::UIButton* close = ButtonCalling(*window, "Hide"); close && state.tries <= kTapTries * 3) Tap(x, *close);
-    else menu->Hide();
+    if (engine::UIButton* close = ButtonCalling(*window, "Hide");
+        close && state.tries <= kTapTries * 3)
+        Tap(x, *close);
+    else
+        menu->Hide();
     return false;
 }
 

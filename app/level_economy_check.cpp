@@ -5,7 +5,8 @@
 
 namespace app {
 
-void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reach, std::vector<LevelIssue>& issues) {
+void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reach,
+                  std::vector<LevelIssue>& issues) {
     for (const DeliveryPoint& trade : level.points) {
         if (trade.kind != PointKind::Trade) continue;
         const engine::Component* trader = trade.ref.Get();
@@ -16,7 +17,8 @@ void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reac
             if (!trader || s.ref.Get() != trader) continue;
             if (level.hasInventory && s.kind && !level.Keeps(s.kind))
                 issues.push_back({LevelIssue::Kind::Requirement, scene, trade.path,
-                                  std::string(trade.type) + " hands out " + std::to_string(s.stock) + " " + KindName(s.kind) +
+                                  std::string(trade.type) + " hands out " +
+                                      std::to_string(s.stock) + " " + KindName(s.kind) +
                                       ", which the level's inventory does not keep"});
             s.stock = s.amount = 0;
             s.restocks = false;
@@ -27,8 +29,8 @@ void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reac
         for (const Need& n : trade.needs) {
             if (!n.kind || n.required <= 0 || a.Covers(n) || !all.Covers(n)) continue;
             issues.push_back({LevelIssue::Kind::Requirement, scene, trade.path,
-                              std::string(trade.type) + " asks " + std::to_string(n.required) + " " + KindName(n.kind) +
-                                  ", which only its own trade hands out"});
+                              std::string(trade.type) + " asks " + std::to_string(n.required) +
+                                  " " + KindName(n.kind) + ", which only its own trade hands out"});
         }
     }
 }

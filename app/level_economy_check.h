@@ -11,6 +11,7 @@ namespace app {
 // reaches without counting what that trader itself hands out, and what it hands out is kept by
 // the level's inventory (a price the level cannot give at all is CheckRequirements' to report).
 // Adds one Requirement issue of `scene` per fault.
-void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reach, std::vector<LevelIssue>& issues);
+void CheckEconomy(const LevelSnapshot& level, const std::string& scene, int reach,
+                  std::vector<LevelIssue>& issues);
 
 }  // namespace app

@@ -61,7 +61,8 @@ void BM_GoldRewardAnimation(benchmark::State& state) {
         allocations += bench::AllocationCount() - before;
         ++runs;
     }
-    state.counters["allocs_per_animation"] = static_cast<double>(allocations) / static_cast<double>(runs);
+    state.counters["allocs_per_animation"] =
+        static_cast<double>(allocations) / static_cast<double>(runs);
     state.counters["frames_per_animation"] = kAnimationFrames;
     host.reset();
     engine::Log::SetSink(nullptr);

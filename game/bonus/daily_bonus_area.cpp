@@ -59,13 +59,17 @@ void DailyBonusArea::OnCreate() {
 }
 
 void DailyBonusArea::OnEnable() {
-    if (CustomTrigger* t = entranceTrigger.Get()) t->OnEnter.AddListener(this, &DailyBonusArea::TeleportToBonusArea);
-    if (CustomTrigger* t = exitTrigger.Get()) t->OnEnter.AddListener(this, &DailyBonusArea::TeleportToCheckPoint);
+    if (CustomTrigger* t = entranceTrigger.Get())
+        t->OnEnter.AddListener(this, &DailyBonusArea::TeleportToBonusArea);
+    if (CustomTrigger* t = exitTrigger.Get())
+        t->OnEnter.AddListener(this, &DailyBonusArea::TeleportToCheckPoint);
 }
 
 void DailyBonusArea::OnDisable() {
-    if (CustomTrigger* t = entranceTrigger.Get()) t->OnEnter.RemoveListener(this, &DailyBonusArea::TeleportToBonusArea);
-    if (CustomTrigger* t = exitTrigger.Get()) t->OnEnter.RemoveListener(this, &DailyBonusArea::TeleportToCheckPoint);
+    if (CustomTrigger* t = entranceTrigger.Get())
+        t->OnEnter.RemoveListener(this, &DailyBonusArea::TeleportToBonusArea);
+    if (CustomTrigger* t = exitTrigger.Get())
+        t->OnEnter.RemoveListener(this, &DailyBonusArea::TeleportToCheckPoint);
 }
 
 void DailyBonusArea::ShowEntrance() {
@@ -84,10 +88,12 @@ engine::Routine DailyBonusArea::GrowingEntrance() {
     while (duration > 0 && engine::Time::Now() - start < duration) {
         engine::SceneObject* entrance = entranceGO.Get();
         if (!entrance) co_return;
-        entrance->transform.SetLocalScale(engine::vec3(static_cast<float>((engine::Time::Now() - start) / duration)));
+        entrance->transform.SetLocalScale(
+            engine::vec3(static_cast<float>((engine::Time::Now() - start) / duration)));
         co_await engine::NextFrame();
     }
-    if (engine::SceneObject* entrance = entranceGO.Get()) entrance->transform.SetLocalScale(engine::vec3(1));
+    if (engine::SceneObject* entrance = entranceGO.Get())
+        entrance->transform.SetLocalScale(engine::vec3(1));
     growing.Reset();
 }
 
@@ -124,17 +130,22 @@ void DailyBonusArea::Teleport(bool inside) {
         if (!area) return;
         area->teleporting = false;
         if (inside) {
-            if (engine::SceneObject* spawn = area->areaSpawnPoint.Get()) PlacePlayer(spawn->transform.Position());
+            if (engine::SceneObject* spawn = area->areaSpawnPoint.Get())
+                PlacePlayer(spawn->transform.Position());
         } else if (Checkpoint* checkpoint = area->areaCheckpoint.Get()) {
             PlacePlayer(checkpoint->GetCheckpointPosition());
         }
         SetInput(true);
         if (engine::SceneObject* exit = area->exitGO.Get()) exit->SetActive(inside);
-        if (inside) area->OnAreaEnter.Invoke();
-        else area->OnAreaExit.Invoke();
+        if (inside)
+            area->OnAreaEnter.Invoke();
+        else
+            area->OnAreaExit.Invoke();
     };
-    if (CameraRig* rig = CameraRig::Instance.Get()) rig->Blink(blinkInDuration, blinkOutDuration, remainInBlinkDuration, covered);
-    else covered();
+    if (CameraRig* rig = CameraRig::Instance.Get())
+        rig->Blink(blinkInDuration, blinkOutDuration, remainInBlinkDuration, covered);
+    else
+        covered();
 }
 
 }  // namespace game

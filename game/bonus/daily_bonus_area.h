@@ -7,8 +7,8 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "game/common/custom_trigger.h"
-#include "game/flow/checkpoints_manager.h"
 #include "game/flow/checkpoint.h"
+#include "game/flow/checkpoints_manager.h"
 #include "game/resources/resource_object.h"
 
 namespace game {
@@ -22,13 +22,13 @@ class DailyBonusArea : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<DailyBonusArea>& type);
 
-    int32_t index_ = 0;                                 // designer-set
-    engine::Ref<Checkpoint> areaCheckpoint;             // designer-set
-    engine::Ref<engine::SceneObject> areaSpawnPoint;    // designer-set
-    engine::Ref<CustomTrigger> entranceTrigger;         // designer-set
-    engine::Ref<CustomTrigger> exitTrigger;             // designer-set
-    engine::Ref<engine::SceneObject> entranceGO;        // designer-set
-    engine::Ref<engine::SceneObject> exitGO;            // designer-set
+    int32_t index_ = 0;                                  // designer-set
+    engine::Ref<Checkpoint> areaCheckpoint;              // designer-set
+    engine::Ref<engine::SceneObject> areaSpawnPoint;     // designer-set
+    engine::Ref<CustomTrigger> entranceTrigger;          // designer-set
+    engine::Ref<CustomTrigger> exitTrigger;              // designer-set
+    engine::Ref<engine::SceneObject> entranceGO;         // designer-set
+    engine::Ref<engine::SceneObject> exitGO;             // designer-set
     std::vector<engine::Ref<ResourceObject>> resources;  // designer-set
     float blinkInDuration = 0.3f;                        // designer-set, seconds
     float blinkOutDuration = 0.3f;                       // designer-set, seconds

@@ -14,11 +14,14 @@ namespace game {
 
 void DailyBonusAreasManager::Describe(engine::TypeBuilder<DailyBonusAreasManager>& type) {
     type.Field("bonusAreas", &DailyBonusAreasManager::bonusAreas)
-        .Method("DailyBonusAreaRewardRecieved", &DailyBonusAreasManager::DailyBonusAreaRewardRecieved)
+        .Method("DailyBonusAreaRewardRecieved",
+                &DailyBonusAreasManager::DailyBonusAreaRewardRecieved)
         .Method("TryScheduleBonusArea", &DailyBonusAreasManager::TryScheduleBonusArea);
 }
 
-void DailyBonusAreasManager::OnCreate() { Instance = this; }
+void DailyBonusAreasManager::OnCreate() {
+    Instance = this;
+}
 
 void DailyBonusAreasManager::OnDestroy() {
     if (Instance.Get() == this) Instance.Reset();
@@ -33,14 +36,18 @@ void DailyBonusAreasManager::OnStart() {
         area->HideEntrance();
         if (const Checkpoint* checkpoint = area->GetCheckpoint()) {
             if (!checkpointAreas.emplace(checkpoint, area).second)
-                engine::Log::Warning("DailyBonusAreasManager on " + sceneObject.Path() + ": two bonus areas belong to one "
-                                     "checkpoint; " + area->sceneObject.Path() + " is never opened.");
+                engine::Log::Warning("DailyBonusAreasManager on " + sceneObject.Path() +
+                                     ": two bonus areas belong to one "
+                                     "checkpoint; " +
+                                     area->sceneObject.Path() + " is never opened.");
         } else {
-            engine::Log::Warning("DailyBonusArea on " + area->sceneObject.Path() + " belongs to no checkpoint.");
+            engine::Log::Warning("DailyBonusArea on " + area->sceneObject.Path() +
+                                 " belongs to no checkpoint.");
         }
     }
     TryScheduleBonusArea();
-    if (engine::Store::GetInt(SaveKeys::DailyBonusAreaAvailable, 0) > 0) DailyBonusAreaRewardRecieved();
+    if (engine::Store::GetInt(SaveKeys::DailyBonusAreaAvailable, 0) > 0)
+        DailyBonusAreaRewardRecieved();
 }
 
 // An index outside the list (the checkpoints manager reports it) is no checkpoint at all.
@@ -56,11 +63,31 @@ DailyBonusArea* DailyBonusAreasManager::AreaOf(const Checkpoint* checkpoint) con
     return it == checkpointAreas.end() ? nullptr : it->second.Get();
 }
 
-bool DailyBonusAreasManager::IsBonusAreaAvailbe() const { return AreaOf(StoredCheckpoint()) != nullptr; }
+bool DailyBonusAreasManager::IsBonusAreaAvailbe() const {
+    return AreaOf(StoredCheckpoint()) != nullptr;
+}
+
+namespace {
+
+bool IsDate(int yyyymmdd) {
+    const int month = yyyymmdd / 100 % 100, day = yyyymmdd % 100;
+    return yyyymmdd >= 19700101 && yyyymmdd <= 99991231 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= 31;
+}
+
+}  // namespace
 
 void DailyBonusAreasManager::TryScheduleBonusArea() {
     const int today = engine::Application::TodayLocalDate();
-    if (today <= 0 || today <= engine::Store::GetInt(LastBonusDayKey, 0)) return;
+    if (today <= 0) return;
+    int last = engine::Store::GetInt(LastBonusDayKey, 0);
+    if (last != 0 && !IsDate(last)) {
+        // Not a day at all (a damaged store): the bonus days start again from today.
+        engine::Log::Warning("The stored day of the last daily bonus, " + std::to_string(last) +
+                             ", is no date; it is forgotten.");
+        last = 0;
+    }
+    if (today <= last) return;
     // A day spent where no portal can open would be a bonus lost: it waits for a load at a
     // checkpoint that has one.
     if (!IsBonusAreaAvailbe()) return;

@@ -12,10 +12,10 @@ class Currency : public engine::DataAsset {
 public:
     static void Describe(engine::TypeBuilder<Currency>& type);
 
-    std::string id;         // designer-set; the stored key
+    std::string id;           // designer-set; the stored key
     int32_t startAmount = 0;  // designer-set; held before anything was stored
-    bool isCapped = false;  // designer-set
-    int32_t maxCap = 0;     // designer-set; the most a capped currency holds
+    bool isCapped = false;    // designer-set
+    int32_t maxCap = 0;       // designer-set; the most a capped currency holds
 
     const std::string& GetID() const { return id; }
     int GetStartAmount() const { return startAmount; }

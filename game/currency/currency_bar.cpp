@@ -5,7 +5,8 @@
 namespace game {
 
 void CurrencyBar::Describe(engine::TypeBuilder<CurrencyBar>& type) {
-    type.Field("currencyIcon", &CurrencyBar::currencyIcon).Field("currencyText", &CurrencyBar::currencyText);
+    type.Field("currencyIcon", &CurrencyBar::currencyIcon)
+        .Field("currencyText", &CurrencyBar::currencyText);
 }
 
 }  // namespace game

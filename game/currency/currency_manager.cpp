@@ -35,7 +35,9 @@ engine::RectTransform* IconOf(const CurrencyManager::CurrencyItem& item) {
     return bar ? bar->currencyIcon.Get() : nullptr;
 }
 
-bool IsGold(std::string_view id) { return id == SaveKeys::GoldKey(); }
+bool IsGold(std::string_view id) {
+    return id == SaveKeys::GoldKey();
+}
 
 }  // namespace
 
@@ -85,13 +87,14 @@ void CurrencyManager::BuildDictionary() {
     for (size_t i = 0; i < currencies.size(); ++i) {
         const Currency* currency = currencies[i].currency;
         if (!currency || currency->GetID().empty()) {
-            engine::Log::Error("CurrencyManager on " + sceneObject.Path() + " lists a currency without an id at position " +
-                               std::to_string(i) + "; it is left out.");
+            engine::Log::Error("CurrencyManager on " + sceneObject.Path() +
+                               " lists a currency without an id at position " + std::to_string(i) +
+                               "; it is left out.");
             continue;
         }
         if (!currenciesDictionary.emplace(currency->GetID(), i).second)
-            engine::Log::Error("CurrencyManager on " + sceneObject.Path() + " lists the currency " + currency->GetID() +
-                               " twice; the first one counts.");
+            engine::Log::Error("CurrencyManager on " + sceneObject.Path() + " lists the currency " +
+                               currency->GetID() + " twice; the first one counts.");
     }
 }
 
@@ -132,7 +135,8 @@ void CurrencyManager::AddCurrency(const std::string& currencyId, int amount, boo
         return;
     }
     if (amount < 0) {
-        engine::Log::Error("CurrencyManager refused to add " + std::to_string(amount) + " " + currencyId + ".");
+        engine::Log::Error("CurrencyManager refused to add " + std::to_string(amount) + " " +
+                           currencyId + ".");
         return;
     }
     const Currency& c = *item->currency;
@@ -170,7 +174,8 @@ void CurrencyManager::PlayRewardAnimation(const std::string& currencyId, int amo
         engine::Log::Error("currencyId not found, check id and that it's in the Currency list.");
         return;
     }
-    StartRoutine(RewardAnimating(static_cast<size_t>(item - currencies.data()), std::max(amount, 0)));
+    StartRoutine(
+        RewardAnimating(static_cast<size_t>(item - currencies.data()), std::max(amount, 0)));
 }
 
 engine::SceneObject* CurrencyManager::CreateUnit(CurrencyItem& item) {
@@ -193,7 +198,8 @@ engine::Routine CurrencyManager::RewardAnimating(size_t index, int amount) {
     CurrencyItem& item = currencies[index];
     const int units = std::clamp(amount, 0, std::max(maxUnitsToShow, 0));
     // Prune units a level unload took with it (a holder under a level's canvas).
-    std::erase_if(item.currencyPool, [](const engine::Ref<engine::SceneObject>& r) { return !r.Get(); });
+    std::erase_if(item.currencyPool,
+                  [](const engine::Ref<engine::SceneObject>& r) { return !r.Get(); });
     for (size_t have = item.currencyPool.size(); have < static_cast<size_t>(units); ++have)
         if (!CreateUnit(item)) break;
 
@@ -205,7 +211,8 @@ engine::Routine CurrencyManager::RewardAnimating(size_t index, int amount) {
         engine::SceneObject* unit = FreeUnit(item);
         if (!unit) break;
         unit->transform.SetLocalScale(engine::vec3(0));
-        if (engine::RectTransform* rect = RectOf(unit)) rect->anchoredPosition = engine::Random::InsideUnitCircle() * 180.0f;
+        if (engine::RectTransform* rect = RectOf(unit))
+            rect->anchoredPosition = engine::Random::InsideUnitCircle() * 180.0f;
         unit->SetActive(true);
         StartRoutine(PoppingUnit(unit));
         shown.emplace_back(unit);
@@ -238,19 +245,20 @@ engine::Routine CurrencyManager::PoppingUnit(engine::Ref<engine::SceneObject> un
 
 engine::Routine CurrencyManager::FlyingUnit(size_t index, engine::Ref<engine::SceneObject> unit) {
     engine::RectTransform* rect = RectOf(unit.Get());
-    engine::RectTransform* holder = currencies[index].poolHolder.Get();
     const engine::vec2 from = rect ? rect->anchoredPosition : engine::vec2(0);
     const double start = engine::Time::Now();
     const float duration = std::max(currencyMovementDuration, 0.0f);
     for (;;) {
         rect = RectOf(unit.Get());
         if (!rect) co_return;
-        const float t = duration > 0 ? static_cast<float>((engine::Time::Now() - start) / duration) : 1.0f;
+        const float t =
+            duration > 0 ? static_cast<float>((engine::Time::Now() - start) / duration) : 1.0f;
         // The icon is followed where it is now, in case the bar moves during the flight.
         engine::vec2 to = from;
         engine::vec2 local;
-        if (engine::RectTransform* icon = IconOf(currencies[index]); icon && holder &&
-            holder->ScreenPointToLocalPoint(icon->ScreenPosition(), local))
+        engine::RectTransform* holder = currencies[index].poolHolder.Get();
+        if (engine::RectTransform* icon = IconOf(currencies[index]);
+            icon && holder && holder->ScreenPointToLocalPoint(icon->ScreenPosition(), local))
             to = rect->AnchoredPositionFor(local);
         if (t >= 1) {
             rect->anchoredPosition = to;
@@ -272,8 +280,8 @@ engine::Routine CurrencyManager::CountingUp(size_t index, float duration) {
     const std::string& shown = text->Text();
     const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), from);
     if (error != std::errc() || end != shown.data() + shown.size()) {
-        engine::Log::Warning("The bar of " + currencies[index].currency->GetID() + " shows \"" + shown +
-                             "\", which is no whole number; it counts up from 0.");
+        engine::Log::Warning("The bar of " + currencies[index].currency->GetID() + " shows \"" +
+                             shown + "\", which is no whole number; it counts up from 0.");
         from = 0;
     }
     const double start = engine::Time::Now();
@@ -281,12 +289,14 @@ engine::Routine CurrencyManager::CountingUp(size_t index, float duration) {
         text = TextOf(currencies[index]);
         if (!text) co_return;
         const int target = StoredAmount(currencies[index]);
-        const double t = duration > 0 ? std::clamp((engine::Time::Now() - start) / duration, 0.0, 1.0) : 1.0;
+        const double t =
+            duration > 0 ? std::clamp((engine::Time::Now() - start) / duration, 0.0, 1.0) : 1.0;
         if (t >= 1) {
             text->SetText(std::to_string(target));
             co_return;
         }
-        text->SetText(std::to_string(RoundHalfEven(from + (static_cast<double>(target) - from) * t)));
+        text->SetText(
+            std::to_string(RoundHalfEven(from + (static_cast<double>(target) - from) * t)));
         co_await engine::NextFrame();
     }
 }
@@ -300,7 +310,8 @@ engine::Routine CurrencyManager::ChangingTextColor(size_t index, engine::Color t
     while (duration > 0 && engine::Time::Now() - start < duration) {
         text = TextOf(currencies[index]);
         if (!text) co_return;
-        const float t = std::clamp(static_cast<float>((engine::Time::Now() - start) / duration), 0.0f, 1.0f);
+        const float t =
+            std::clamp(static_cast<float>((engine::Time::Now() - start) / duration), 0.0f, 1.0f);
         text->SetColor(engine::Color::Lerp(from, target, t));
         co_await engine::NextFrame();
     }
@@ -318,7 +329,8 @@ engine::Routine CurrencyManager::PulsingIcon(size_t index) {
         while (half > 0 && engine::Time::Now() - start < half) {
             icon = IconOf(currencies[index]);
             if (!icon) co_return;
-            const float t = std::clamp(static_cast<float>((engine::Time::Now() - start) / half), 0.0f, 1.0f);
+            const float t =
+                std::clamp(static_cast<float>((engine::Time::Now() - start) / half), 0.0f, 1.0f);
             icon->transform.SetLocalScale(leg[0] + (leg[1] - leg[0]) * t);
             co_await engine::NextFrame();
         }

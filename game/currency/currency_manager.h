@@ -36,20 +36,21 @@ public:
         engine::Ref<CurrencyBar> currencyBar;            // designer-set
         const engine::Template* unitTemplate = nullptr;  // designer-set: one flying unit
         engine::Ref<engine::RectTransform> poolHolder;   // designer-set: the units pop up around it
-        engine::Color additionColor{1, 0.85f, 0.2f, 1};  // designer-set: the text while units arrive
-        engine::Color defaultColor{1, 1, 1, 1};          // designer-set
+        engine::Color additionColor{1, 0.85f, 0.2f,
+                                    1};          // designer-set: the text while units arrive
+        engine::Color defaultColor{1, 1, 1, 1};  // designer-set
         std::vector<engine::Ref<engine::SceneObject>> currencyPool;  // run time: created on demand
     };
 
-    std::vector<CurrencyItem> currencies;          // designer-set
-    engine::vec2 randomDelayRange{0.05f, 0.15f};   // designer-set: (min, max) seconds between units
-    int32_t maxUnitsToShow = 10;                   // designer-set
-    float currencyAppearDuration = 1;              // designer-set, seconds
-    float currencyMovementDuration = 0.5f;         // designer-set, seconds
-    EasingType currencyAppearMotionType;           // designer-set
-    EasingType currencyMovementMotionType;         // designer-set
+    std::vector<CurrencyItem> currencies;         // designer-set
+    engine::vec2 randomDelayRange{0.05f, 0.15f};  // designer-set: (min, max) seconds between units
+    int32_t maxUnitsToShow = 10;                  // designer-set
+    float currencyAppearDuration = 1;             // designer-set, seconds
+    float currencyMovementDuration = 0.5f;        // designer-set, seconds
+    EasingType currencyAppearMotionType;          // designer-set
+    EasingType currencyMovementMotionType;        // designer-set
     engine::vec3 targetIconScale{1.1f, 1.1f, 1.1f};  // designer-set
-    float scaleDuration = 0.1f;                    // designer-set: a whole pulse, seconds
+    float scaleDuration = 0.1f;                      // designer-set: a whole pulse, seconds
 
     // Stores the new amount (held at the cap of a capped currency) and, when `animated`, shows
     // `amount` arriving. Gold (the id "GOLD_VCURRENCY") is kept by the gold manager, which
@@ -84,7 +85,8 @@ private:
     engine::Routine ChangingTextColor(size_t item, engine::Color target);
     engine::Routine PulsingIcon(size_t item);
 
-    std::map<std::string, size_t, std::less<>> currenciesDictionary;  // id -> position in currencies
+    std::map<std::string, size_t, std::less<>>
+        currenciesDictionary;  // id -> position in currencies
     bool built = false;
 };
 

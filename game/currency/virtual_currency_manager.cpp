@@ -27,8 +27,8 @@ void VirtualCurrencyManager::OnCreate() {
     goldCurrency = engine::Store::GetInt(SaveKeys::GoldKey(), 0);
     if (goldCurrency < 0) {
         // Nobody can owe gold: a negative amount is damage, and spending it would only go deeper.
-        engine::Log::Warning("The stored gold " + std::to_string(goldCurrency) + " under " + SaveKeys::GoldKey() +
-                             " is negative; it counts as 0.");
+        engine::Log::Warning("The stored gold " + std::to_string(goldCurrency) + " under " +
+                             SaveKeys::GoldKey() + " is negative; it counts as 0.");
         goldCurrency = 0;
     }
     UpdateGoldUI();
@@ -59,7 +59,8 @@ void VirtualCurrencyManager::HideBar() {
 
 void VirtualCurrencyManager::AddGold(int amount) {
     if (amount < 0) {
-        engine::Log::Error("VirtualCurrencyManager refused to add " + std::to_string(amount) + " gold.");
+        engine::Log::Error("VirtualCurrencyManager refused to add " + std::to_string(amount) +
+                           " gold.");
         return;
     }
     goldCurrency = AddSaturating(goldCurrency, amount);
@@ -72,7 +73,8 @@ void VirtualCurrencyManager::DeductGold(int amount) {
 
 bool VirtualCurrencyManager::TakeGoldUnflushed(int amount) {
     if (amount < 0) {
-        engine::Log::Error("VirtualCurrencyManager refused to deduct " + std::to_string(amount) + " gold.");
+        engine::Log::Error("VirtualCurrencyManager refused to deduct " + std::to_string(amount) +
+                           " gold.");
         return false;
     }
     if (goldCurrency < amount) return false;
@@ -89,9 +91,12 @@ void VirtualCurrencyManager::SaveCurrentGoldCurrency() {
 }
 
 void VirtualCurrencyManager::UpdateGoldUI() {
-    if (engine::UIText* label = currentCoinsText.Get()) label->SetText(std::to_string(goldCurrency));
+    if (engine::UIText* label = currentCoinsText.Get())
+        label->SetText(std::to_string(goldCurrency));
 }
 
-void VirtualCurrencyManager::DebugAddGold() { AddGold(100); }
+void VirtualCurrencyManager::DebugAddGold() {
+    AddGold(100);
+}
 
 }  // namespace game

@@ -21,7 +21,8 @@ void HatData::Describe(engine::TypeBuilder<HatData>& type) {
         .Method("UnEquipHat", &HatData::UnEquipHat);
 }
 
-void HatData::InitializeHat(HatsManager* manager, const HatScriptable* hat, int storedState, int index) {
+void HatData::InitializeHat(HatsManager* manager, const HatScriptable* hat, int storedState,
+                            int index) {
     Unsubscribe();
     hatsManager = manager;
     hatScriptable = hat;
@@ -30,7 +31,8 @@ void HatData::InitializeHat(HatsManager* manager, const HatScriptable* hat, int 
     hatPrice = hat ? hat->Price() : 0;
     if (engine::UIImage* icon = hatIMG.Get()) icon->SetSprite(hat ? hat->Icon() : std::string());
     if (engine::UIText* price = hatPriceText.Get()) price->SetText(std::to_string(hatPrice));
-    if (engine::UIText* name = hatNameText.Get()) name->SetText(hat ? hat->HatName() : std::string());
+    if (engine::UIText* name = hatNameText.Get())
+        name->SetText(hat ? hat->HatName() : std::string());
     if (storedState == HatsManager::kWorn) {
         state = HatState::Equipped;
         ShowControls(true, false, false);
@@ -56,7 +58,9 @@ void HatData::Unsubscribe() {
     }
 }
 
-void HatData::OnDestroy() { Unsubscribe(); }
+void HatData::OnDestroy() {
+    Unsubscribe();
+}
 
 void HatData::ShowControls(bool worn, bool wear, bool buy) {
     if (engine::SceneObject* o = equipedGO.Get()) o->SetActive(worn);
@@ -67,7 +71,9 @@ void HatData::ShowControls(bool worn, bool wear, bool buy) {
 void HatData::PurchaseHat() {
     HatsManager* manager = hatsManager.Get();
     const VirtualCurrencyManager* gold = VirtualCurrencyManager::Instance.Get();
-    if (!manager || !gold || state != HatState::UnPurchased || gold->GetCurrentGoldAmount() < hatPrice) return;
+    if (!manager || !gold || state != HatState::UnPurchased ||
+        gold->GetCurrentGoldAmount() < hatPrice)
+        return;
     // The manager takes the gold and wears the hat in one go; this card follows its events.
     manager->HatPurchased(hatScriptable);
 }
@@ -100,8 +106,10 @@ void HatData::OnHatEquipped(const HatScriptable* hat) {
 void HatData::OnHatUnEquipped(const HatScriptable* hat) {
     if (hat != hatScriptable) return;
     if (engine::SceneObject* o = equipedGO.Get()) o->SetActive(false);
-    if (state == HatState::UnPurchased) ShowControls(false, false, true);
-    else if (state == HatState::Purchased) ShowControls(false, true, false);
+    if (state == HatState::UnPurchased)
+        ShowControls(false, false, true);
+    else if (state == HatState::Purchased)
+        ShowControls(false, true, false);
 }
 
 }  // namespace game

@@ -11,10 +11,11 @@ class HatScriptable : public engine::DataAsset {
 public:
     static void Describe(engine::TypeBuilder<HatScriptable>& type);
 
-    const engine::Template* hatTemplate = nullptr;  // designer-set; empty: the character wears nothing
-    int32_t hatPrice = 0;                           // designer-set, gold
-    std::string hatName;                            // designer-set
-    std::string hatIcon;                            // designer-set; sprite path
+    const engine::Template* hatTemplate =
+        nullptr;           // designer-set; empty: the character wears nothing
+    int32_t hatPrice = 0;  // designer-set, gold
+    std::string hatName;   // designer-set
+    std::string hatIcon;   // designer-set; sprite path
 
     const engine::Template* HatTemplate() const { return hatTemplate; }
     int Price() const { return hatPrice; }

@@ -20,7 +20,8 @@ void HatsListener::Describe(engine::TypeBuilder<HatsListener>& type) {
 void HatsListener::OnEnable() {
     if (LevelManager* levels = LevelManager::Instance.Get())
         levels->OnLevelStart.AddListener(this, &HatsListener::OnLevelStart);
-    if (HatsManager* hats = HatsManager::Instance.Get()) hats->OnHatEquipped.AddListener(this, &HatsListener::OnHatEquipped);
+    if (HatsManager* hats = HatsManager::Instance.Get())
+        hats->OnHatEquipped.AddListener(this, &HatsListener::OnHatEquipped);
 }
 
 void HatsListener::OnDisable() {
@@ -31,11 +32,17 @@ void HatsListener::OnDisable() {
 }
 
 // A character placed in a level already running (no level start to come) wears its hat too.
-void HatsListener::OnStart() { WearCurrent(); }
+void HatsListener::OnStart() {
+    WearCurrent();
+}
 
-void HatsListener::OnLevelStart(int) { WearCurrent(); }
+void HatsListener::OnLevelStart(int) {
+    WearCurrent();
+}
 
-void HatsListener::OnHatEquipped(const HatScriptable* hat) { EquipHat(hat); }
+void HatsListener::OnHatEquipped(const HatScriptable* hat) {
+    EquipHat(hat);
+}
 
 void HatsListener::WearCurrent() {
     if (const HatsManager* hats = HatsManager::Instance.Get()) EquipHat(hats->GetCurHat());
@@ -46,7 +53,8 @@ void HatsListener::EquipHat(const HatScriptable* hat) {
     curHat.Reset();
     if (!hat || !hat->HatTemplate()) return;
     engine::SceneObject* parent = hatsParent.Get();
-    engine::SceneObject* copy = engine::Instantiate(hat->HatTemplate(), parent ? &parent->transform : &transform);
+    engine::SceneObject* copy =
+        engine::Instantiate(hat->HatTemplate(), parent ? &parent->transform : &transform);
     if (!copy) return;
     copy->transform.SetLocalPosition(engine::vec3(0));
     copy->transform.SetLocalRotation(engine::quat(1, 0, 0, 0));

@@ -16,7 +16,9 @@
 namespace game {
 namespace {
 
-std::string StateKey(int index) { return SaveKeys::HatState + std::to_string(index); }
+std::string StateKey(int index) {
+    return SaveKeys::HatState + std::to_string(index);
+}
 
 std::string HatLabel(const HatScriptable* hat) {
     return hat ? (hat->HatName().empty() ? hat->path : hat->HatName()) : std::string("(no hat)");
@@ -25,7 +27,8 @@ std::string HatLabel(const HatScriptable* hat) {
 }  // namespace
 
 void HatComponent::Describe(engine::TypeBuilder<HatComponent>& type) {
-    type.Field("hatScriptable", &HatComponent::hatScriptable).Field("hatUIData", &HatComponent::hatUIData);
+    type.Field("hatScriptable", &HatComponent::hatScriptable)
+        .Field("hatUIData", &HatComponent::hatUIData);
 }
 
 void HatsManager::Describe(engine::TypeBuilder<HatsManager>& type) {
@@ -55,25 +58,28 @@ void HatsManager::OnCreate() {
     for (int i = 0; i < GetHatsCount(); ++i) {
         const HatScriptable* hat = hats[static_cast<size_t>(i)].hatScriptable;
         if (!hat) {
-            engine::Log::Error("HatsManager on " + sceneObject.Path() + " has no hat at position " + std::to_string(i) +
-                               ".");
+            engine::Log::Error("HatsManager on " + sceneObject.Path() + " has no hat at position " +
+                               std::to_string(i) + ".");
             continue;
         }
         if (hat->Price() < 0)
-            engine::Log::Error("HatsManager: " + HatLabel(hat) + " costs " + std::to_string(hat->Price()) +
-                               " gold; it cannot be bought.");
+            engine::Log::Error("HatsManager: " + HatLabel(hat) + " costs " +
+                               std::to_string(hat->Price()) + " gold; it cannot be bought.");
         int state = StoredState(i);
         if (state == kWorn && curHat) {
             // Only one hat fits a head: a second one stored as worn (a damaged store) counts as
             // bought, and the store is put right.
-            engine::Log::Warning("HatsManager: " + StateKey(i) + " says worn while another hat is worn; it counts as bought.");
+            engine::Log::Warning("HatsManager: " + StateKey(i) +
+                                 " says worn while another hat is worn; it counts as bought.");
             state = kBought;
             StoreState(i, kBought);
         }
         if (state == kWorn) curHat = hat;
         if (!hatsIndexDictionary.emplace(hat, i).second)
-            engine::Log::Error("HatsManager on " + sceneObject.Path() + " lists " + HatLabel(hat) + " twice.");
-        if (HatData* card = hats[static_cast<size_t>(i)].hatUIData.Get()) card->InitializeHat(this, hat, state, i);
+            engine::Log::Error("HatsManager on " + sceneObject.Path() + " lists " + HatLabel(hat) +
+                               " twice.");
+        if (HatData* card = hats[static_cast<size_t>(i)].hatUIData.Get())
+            card->InitializeHat(this, hat, state, i);
     }
 }
 
@@ -101,11 +107,17 @@ int HatsManager::IndexOf(const HatScriptable* hat) const {
     return it == hatsIndexDictionary.end() ? -1 : it->second;
 }
 
-int HatsManager::StoredState(int index) const { return engine::Store::GetInt(StateKey(index), kNotBought); }
+int HatsManager::StoredState(int index) const {
+    return engine::Store::GetInt(StateKey(index), kNotBought);
+}
 
-void HatsManager::StoreState(int index, int state) { engine::Store::SetInt(StateKey(index), state); }
+void HatsManager::StoreState(int index, int state) {
+    engine::Store::SetInt(StateKey(index), state);
+}
 
-bool HatsManager::IsHatsIntroduced() const { return engine::Store::GetInt(SaveKeys::HatsIntroduced, 0) > 0; }
+bool HatsManager::IsHatsIntroduced() const {
+    return engine::Store::GetInt(SaveKeys::HatsIntroduced, 0) > 0;
+}
 
 bool HatsManager::HatPurchased(const HatScriptable* hat) {
     const int index = IndexOf(hat);
@@ -116,7 +128,8 @@ bool HatsManager::HatPurchased(const HatScriptable* hat) {
     if (StoredState(index) != kNotBought) return false;
     VirtualCurrencyManager* gold = VirtualCurrencyManager::Instance.Get();
     if (!gold) {
-        engine::Log::Error("HatsManager cannot sell " + HatLabel(hat) + ": there is no gold manager.");
+        engine::Log::Error("HatsManager cannot sell " + HatLabel(hat) +
+                           ": there is no gold manager.");
         return false;
     }
     if (hat->Price() < 0 || !gold->TakeGoldUnflushed(hat->Price())) return false;
@@ -130,11 +143,13 @@ bool HatsManager::HatPurchased(const HatScriptable* hat) {
 void HatsManager::HatEquipped(const HatScriptable* hat) {
     const int index = IndexOf(hat);
     if (index < 0) {
-        engine::Log::Error("HatsManager cannot put on " + HatLabel(hat) + ": it is not in its list.");
+        engine::Log::Error("HatsManager cannot put on " + HatLabel(hat) +
+                           ": it is not in its list.");
         return;
     }
     if (StoredState(index) == kNotBought) {
-        engine::Log::Warning("HatsManager refused to put on " + HatLabel(hat) + ", which was never bought.");
+        engine::Log::Warning("HatsManager refused to put on " + HatLabel(hat) +
+                             ", which was never bought.");
         return;
     }
     StoreState(index, kWorn);
@@ -154,7 +169,8 @@ void HatsManager::ShowHatsTutorial() {
 }
 
 void HatsManager::ShowHatsButton() {
-    if (engine::UIElement* button = hatsButtonUIE.Get(); button && !button->IsVisible()) button->Show();
+    if (engine::UIElement* button = hatsButtonUIE.Get(); button && !button->IsVisible())
+        button->Show();
 }
 
 void HatsManager::OnLoadStart() {
@@ -176,9 +192,11 @@ void HatsManager::OnHatsMenuShow() {
 
 void HatsManager::OnHatsMenuHide() {
     // Closed by a level load: the load keeps input off and brings the button back at its end.
-    if (const LevelManager* levels = LevelManager::Instance.Get(); levels && levels->IsLoading()) return;
+    if (const LevelManager* levels = LevelManager::Instance.Get(); levels && levels->IsLoading())
+        return;
     ShowHatsButton();
-    if (InputManager* input = InputManager::Instance.Get(); input && !inputPreviouslyDisabled) input->SetInput(true);
+    if (InputManager* input = InputManager::Instance.Get(); input && !inputPreviouslyDisabled)
+        input->SetInput(true);
 }
 
 }  // namespace game

@@ -12,8 +12,10 @@ namespace {
 void Show(const engine::Ref<engine::UIElement>& element, bool show, bool instant = false) {
     engine::UIElement* e = element.Get();
     if (!e) return;
-    if (show && !e->IsVisible()) e->Show(instant);
-    else if (!show && e->IsVisible()) e->Hide(instant);
+    if (show && !e->IsVisible())
+        e->Show(instant);
+    else if (!show && e->IsVisible())
+        e->Hide(instant);
 }
 
 }  // namespace
@@ -45,8 +47,10 @@ void EventQuest::OnStart() {
     if (saveQuestId.empty())
         engine::Log::Warning("EventQuest on " + sceneObject.Path() +
                              " is not listed in the QuestsManager; its completion is not kept.");
-    if (questState > 0) OnSceneLoadQuestComplete.Invoke();
-    else Show(rewardUIE, true, true);
+    if (questState > 0)
+        OnSceneLoadQuestComplete.Invoke();
+    else
+        Show(rewardUIE, true, true);
 }
 
 void EventQuest::OnPanelTriggerEnter(engine::Collider*) {

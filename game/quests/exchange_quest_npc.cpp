@@ -21,12 +21,16 @@ namespace {
 constexpr int kMostRewardChunks = 10;  // a picture of the reward, not a count of it
 
 // Every kind once, with the sum of the amounts listed for it.
-std::vector<std::pair<const Resource*, long long>> Totals(const std::vector<ResourceElement>& list) {
+std::vector<std::pair<const Resource*, long long>> Totals(
+    const std::vector<ResourceElement>& list) {
     std::vector<std::pair<const Resource*, long long>> totals;
     for (const ResourceElement& e : list) {
-        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == e.GetResource(); });
-        if (it == totals.end()) totals.emplace_back(e.GetResource(), e.GetAmount());
-        else it->second += e.GetAmount();
+        auto it = std::find_if(totals.begin(), totals.end(),
+                               [&](const auto& t) { return t.first == e.GetResource(); });
+        if (it == totals.end())
+            totals.emplace_back(e.GetResource(), e.GetAmount());
+        else
+            it->second += e.GetAmount();
     }
     return totals;
 }
@@ -34,8 +38,10 @@ std::vector<std::pair<const Resource*, long long>> Totals(const std::vector<Reso
 void Show(const engine::Ref<engine::UIElement>& element, bool show, bool instant = false) {
     engine::UIElement* e = element.Get();
     if (!e) return;
-    if (show && !e->IsVisible()) e->Show(instant);
-    else if (!show && e->IsVisible()) e->Hide(instant);
+    if (show && !e->IsVisible())
+        e->Show(instant);
+    else if (!show && e->IsVisible())
+        e->Hide(instant);
 }
 
 }  // namespace
@@ -87,12 +93,14 @@ void ExchangeQuestNPC::OnStart() {
     for (const ResourceElement& e : rewardResources)
         if (!e.GetResource() || e.GetAmount() < 0) valid = false;
     if (!valid)
-        engine::Log::Error("ExchangeQuestNPC on " + sceneObject.Path() +
-                           " lists a resource without a kind or with a negative amount; it trades nothing.");
+        engine::Log::Error(
+            "ExchangeQuestNPC on " + sceneObject.Path() +
+            " lists a resource without a kind or with a negative amount; it trades nothing.");
     if (saveQuestId.empty())
         engine::Log::Warning("ExchangeQuestNPC on " + sceneObject.Path() +
                              " is not listed in the QuestsManager; it trades nothing.");
-    if (Inventory* inv = inventory.Get()) inv->OnResourceAmountChange.AddListener(this, &ExchangeQuestNPC::OnInventoryChanged);
+    if (Inventory* inv = inventory.Get())
+        inv->OnResourceAmountChange.AddListener(this, &ExchangeQuestNPC::OnInventoryChanged);
     started = true;
 
     if (questState == 1) {
@@ -115,7 +123,8 @@ void ExchangeQuestNPC::InitializeRows() {
             continue;
         }
         const ResourceElement& e = requiredResources[i];
-        row->Initialize(e.GetResource() ? e.GetResource()->ResourceIcon() : std::string(), std::to_string(e.GetAmount()));
+        row->Initialize(e.GetResource() ? e.GetResource()->ResourceIcon() : std::string(),
+                        std::to_string(e.GetAmount()));
     }
 }
 
@@ -163,7 +172,8 @@ void ExchangeQuestNPC::HandOverReward() {
     if (questState != 1 || !valid) return;
     Inventory* inv = inventory.Get();
     if (!inv) {
-        engine::Log::Error("ExchangeQuestNPC on " + sceneObject.Path() + " found no inventory to hand its reward to.");
+        engine::Log::Error("ExchangeQuestNPC on " + sceneObject.Path() +
+                           " found no inventory to hand its reward to.");
         return;
     }
     engine::SceneObject* origin = rewardChunksOrigin.Get();
@@ -223,7 +233,8 @@ void ExchangeQuestNPC::UpdateRequirementsTextColors() {
         ResourceElementUI* row = requiredResourcesUI[i].Get();
         if (!row) continue;
         const ResourceElement& e = requiredResources[i];
-        const bool enough = inv && e.GetResource() && inv->GetResourceAmount(e.GetResource()) >= e.GetAmount();
+        const bool enough =
+            inv && e.GetResource() && inv->GetResourceAmount(e.GetResource()) >= e.GetAmount();
         row->SetTextColor(enough ? enoughResourcesColor : notEnoughResourcesColor);
     }
 }

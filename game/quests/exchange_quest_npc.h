@@ -27,15 +27,16 @@ class ExchangeQuestNPC : public Quest {
 public:
     static void Describe(engine::TypeBuilder<ExchangeQuestNPC>& type);
 
-    std::vector<ResourceElement> requiredResources;               // designer-set
-    engine::Ref<engine::SceneObject> resourceChunksTarget;        // designer-set: the paid chunks fly here
-    engine::Ref<CustomTrigger> exchangePanelTrigger;              // designer-set, optional
+    std::vector<ResourceElement> requiredResources;  // designer-set
+    engine::Ref<engine::SceneObject>
+        resourceChunksTarget;                         // designer-set: the paid chunks fly here
+    engine::Ref<CustomTrigger> exchangePanelTrigger;  // designer-set, optional
     std::vector<engine::Ref<ResourceElementUI>> requiredResourcesUI;  // designer-set: one row each
-    engine::Ref<engine::UIElement> exchangePanelUIE;              // designer-set
-    engine::Ref<engine::UIElement> rewardUIE;                     // designer-set, optional
-    engine::Color enoughResourcesColor{1, 1, 1, 1};               // designer-set
-    engine::Color notEnoughResourcesColor{1, 0.35f, 0.3f, 1};     // designer-set
-    const SFXClip* spawnSFX = nullptr;                            // designer-set
+    engine::Ref<engine::UIElement> exchangePanelUIE;                  // designer-set
+    engine::Ref<engine::UIElement> rewardUIE;                         // designer-set, optional
+    engine::Color enoughResourcesColor{1, 1, 1, 1};                   // designer-set
+    engine::Color notEnoughResourcesColor{1, 0.35f, 0.3f, 1};         // designer-set
+    const SFXClip* spawnSFX = nullptr;                                // designer-set
     // Designer-set, optional: what HandOverReward gives, and where its chunks are thrown from.
     std::vector<ResourceElement> rewardResources;
     engine::Ref<engine::SceneObject> rewardChunksOrigin;

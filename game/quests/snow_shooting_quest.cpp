@@ -17,7 +17,8 @@ void SnowShootingQuest::Describe(engine::TypeBuilder<SnowShootingQuest>& type) {
 }
 
 void SnowShootingQuest::OnStart() {
-    if (engine::UIText* text = ticketsText.Get()) text->SetText("0/" + std::to_string(requiredTickets));
+    if (engine::UIText* text = ticketsText.Get())
+        text->SetText("0/" + std::to_string(requiredTickets));
     if (engine::UIElement* panel = requirementsUIE.Get()) panel->ShowImmediately();
 }
 

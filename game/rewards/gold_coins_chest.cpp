@@ -30,17 +30,19 @@ void GoldCoinsChest::Describe(engine::TypeBuilder<GoldCoinsChest>& type) {
 }
 
 void GoldCoinsChest::OnEnable() {
-    if (CustomTrigger* t = chestTrigger.Get()) t->OnEnter.AddListener(this, &GoldCoinsChest::OnChestTriggerEnter);
+    if (CustomTrigger* t = chestTrigger.Get())
+        t->OnEnter.AddListener(this, &GoldCoinsChest::OnChestTriggerEnter);
 }
 
 void GoldCoinsChest::OnDisable() {
-    if (CustomTrigger* t = chestTrigger.Get()) t->OnEnter.RemoveListener(this, &GoldCoinsChest::OnChestTriggerEnter);
+    if (CustomTrigger* t = chestTrigger.Get())
+        t->OnEnter.RemoveListener(this, &GoldCoinsChest::OnChestTriggerEnter);
 }
 
 void GoldCoinsChest::OnStart() {
     if (coinsAmount < 0) {
-        engine::Log::Error("GoldCoinsChest on " + sceneObject.Path() + " holds " + std::to_string(coinsAmount) +
-                           " coins; it pays none.");
+        engine::Log::Error("GoldCoinsChest on " + sceneObject.Path() + " holds " +
+                           std::to_string(coinsAmount) + " coins; it pays none.");
         coinsAmount = 0;
     }
     rewardTaken = engine::Store::GetInt(SaveKeys::LevelChestTaken, 0) > 0;
@@ -73,7 +75,8 @@ void GoldCoinsChest::OnChestTriggerEnter(engine::Collider*) {
 }
 
 void GoldCoinsChest::OnRewaradTaken() {
-    if (GoldCoinsRewardManager* rewards = GoldCoinsRewardManager::Instance.Get()) rewards->DoubleRewardAdWatched();
+    if (GoldCoinsRewardManager* rewards = GoldCoinsRewardManager::Instance.Get())
+        rewards->DoubleRewardAdWatched();
 }
 
 void GoldCoinsChest::ShowChest() {
@@ -90,7 +93,8 @@ void GoldCoinsChest::HideChest() {
     scaling = StartRoutine(Scaling(engine::vec3(0), hideAnimationDuration, &hideMotionType));
 }
 
-engine::Routine GoldCoinsChest::Scaling(engine::vec3 target, float duration, const EasingType* motion) {
+engine::Routine GoldCoinsChest::Scaling(engine::vec3 target, float duration,
+                                        const EasingType* motion) {
     engine::SceneObject* chest = chestTransform.Get();
     if (!chest) co_return;
     const engine::vec3 from = chest->transform.LocalScale();

@@ -16,8 +16,8 @@ class GoldCoinsChest : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<GoldCoinsChest>& type);
 
-    int32_t coinsAmount = 0;                           // designer-set
-    bool visibleAtStart = true;                        // designer-set; otherwise ShowChest brings it
+    int32_t coinsAmount = 0;                          // designer-set
+    bool visibleAtStart = true;                       // designer-set; otherwise ShowChest brings it
     engine::Ref<engine::SceneObject> chestTransform;  // designer-set: the visual, scaled 0..1
     engine::Ref<CustomTrigger> chestTrigger;          // designer-set: touched once
     float showAnimationDuration = 0.5f;               // designer-set, seconds

@@ -34,7 +34,9 @@ void GoldCoinsRewardManager::Describe(engine::TypeBuilder<GoldCoinsRewardManager
         .Method("PlayChestOpenSFX", &GoldCoinsRewardManager::PlayChestOpenSFX);
 }
 
-void GoldCoinsRewardManager::OnCreate() { Instance = this; }
+void GoldCoinsRewardManager::OnCreate() {
+    Instance = this;
+}
 
 void GoldCoinsRewardManager::OnDestroy() {
     if (Instance.Get() == this) Instance.Reset();
@@ -62,9 +64,11 @@ void GoldCoinsRewardManager::ClaimChestReward() {
     if (VirtualCurrencyManager* gold = VirtualCurrencyManager::Instance.Get()) {
         gold->AddGold(curReward);
     } else {
-        engine::Log::Error("GoldCoinsRewardManager found no gold manager; the coins go straight into the store.");
-        engine::Store::SetInt(SaveKeys::GoldKey(),
-                              AddSaturating(std::max(engine::Store::GetInt(SaveKeys::GoldKey(), 0), 0), curReward));
+        engine::Log::Error(
+            "GoldCoinsRewardManager found no gold manager; the coins go straight into the store.");
+        engine::Store::SetInt(
+            SaveKeys::GoldKey(),
+            AddSaturating(std::max(engine::Store::GetInt(SaveKeys::GoldKey(), 0), 0), curReward));
         engine::Store::Flush();
     }
     if (rewardCurrency)

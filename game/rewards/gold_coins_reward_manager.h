@@ -20,11 +20,12 @@ public:
     static void Describe(engine::TypeBuilder<GoldCoinsRewardManager>& type);
     static inline engine::Ref<GoldCoinsRewardManager> Instance;
 
-    engine::Ref<engine::SceneObject> canvasParent;         // designer-set: inactive until a chest is touched
-    engine::Ref<engine::UIElementGroup> chestUIEG;        // designer-set: the popup
+    engine::Ref<engine::SceneObject>
+        canvasParent;  // designer-set: inactive until a chest is touched
+    engine::Ref<engine::UIElementGroup> chestUIEG;          // designer-set: the popup
     engine::Ref<engine::UIElement> doubleRewardsButtonUIE;  // designer-set, optional
-    engine::Ref<engine::UIText> rewardAmountTxt;          // designer-set
-    const SFXClip* chestOpenSFX = nullptr;                // designer-set
+    engine::Ref<engine::UIText> rewardAmountTxt;            // designer-set
+    const SFXClip* chestOpenSFX = nullptr;                  // designer-set
     // Designer-set, optional: the currency whose bar shows the claimed coins flying in (a
     // picture only: the gold is stored by then).
     const Currency* rewardCurrency = nullptr;

@@ -100,6 +100,7 @@ TEST_F(DailyBonusTest, ABonusIsGrantedOncePerNewDay) {
         {"a month on", 20240131, 20240201, 1, true, 20240201},
         {"clock set back", 20240310, 20240305, 1, false, 20240310},
         {"new day at a checkpoint without an area", 20240305, 20240306, 2, false, 20240305},
+        {"a stored day that is no date", 20241399, 20240306, 1, true, 20240306},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
