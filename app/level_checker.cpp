@@ -8,6 +8,7 @@
 
 #include "app/level_end_check.h"
 #include "app/level_creatures_check.h"
+#include "app/level_economy_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
 #include "app/level_model.h"
@@ -178,6 +179,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     TakeLines(capture, file, "teardown", result.issues);
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
+    CheckEconomy(level, file, reach, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }
 

@@ -1,6 +1,7 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
+from levels.features import economy
 
 SCENE = "scenes/snow.json"
 
@@ -12,4 +13,5 @@ def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
     level["objects"] += creatures.snow_corner()
     level["objects"].append(level_trigger())
+    level["objects"] += economy.strip_corner("snow", level)
     return level
