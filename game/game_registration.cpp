@@ -21,6 +21,7 @@
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/devices/devices_registration.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_manager.h"
@@ -160,6 +161,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<VacuumComponents>("VacuumComponents");
     registry.Register<HoseAnimator>("HoseAnimator");
     registry.Register<VacuumCollector>("VacuumCollector");
+    RegisterDeviceTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }
