@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_devices_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
@@ -167,6 +168,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         read.paths = true;
         read.livePools = false;
         LevelReader().Read(h.GetWorld(), level, read, true);
+        CheckDevices(h.GetWorld(), file, result.issues);
         ExercisePools(h, level, capture, file, result.issues);
     });
     TakeLines(capture, file, "teardown", result.issues);
