@@ -34,8 +34,10 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Turn,      // walk round a capstan until it drops something
+    Solve,     // step on a puzzle's pieces in the solution's order
 };
-constexpr size_t kGoalKinds = 7;
+constexpr size_t kGoalKinds = 9;
 
 struct Goal {
     GoalKind kind = GoalKind::None;
