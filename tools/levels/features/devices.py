@@ -62,7 +62,7 @@ def gate(id_, pos, size, colour, drop):
             {"type": "RigidBody", "isKinematic": True},
         ], children=[obj("Band", position=[0, size[1] * 0.3, 0], components=[
             mesh("box", [size[0] * 1.02, 0.12, size[2] * 1.04], "#6d4a30")])]),
-        obj("Gate Mover", id=id_ + "Mover", components=[
+        obj("Gate Mover", id=id_ + "Mover", position=pos, components=[
             {"type": "MovablePlatform", "speed": 1.2, "platform": "#" + id_, "startPos": "#%sUp" % id_,
              "endPos": "#%sDown" % id_, "useMotionType": True, "motionType": "EaseInOut"}]),
         obj("Gate Up", id=id_ + "Up", position=[x, y, z]),
