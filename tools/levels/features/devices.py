@@ -326,6 +326,15 @@ def heights(id_, a, b, top, along, colours, lift_at, low_call, high_call, reward
 CELL = 2.5
 
 
+def arrow(yaw, colour="#3d8bd6"):
+    """A flat arrow on the ice pointing where its tile slides the player: a shaft and two barbs."""
+    return obj("Arrow", position=[0, 0.05, 0], rotation=[0, yaw, 0], children=[
+        obj("Shaft", position=[0, 0, -0.1], components=[mesh("box", [0.14, 0.03, 0.8], colour)]),
+        obj("Barb Left", position=[-0.13, 0, 0.2], rotation=[0, 40, 0], components=[mesh("box", [0.12, 0.03, 0.45], colour)]),
+        obj("Barb Right", position=[0.13, 0, 0.2], rotation=[0, -40, 0], components=[mesh("box", [0.12, 0.03, 0.45], colour)]),
+    ])
+
+
 def ice_pond(id_, origin, layout, ends, nook_reward):
     """`layout` lists the pond's rows from the near side, each a string of cells: 'i' ice, 'r'
     rock, 'g' the goal. `ends` maps an ice cell (row, column) to the cell (or 'bank', the near
@@ -367,8 +376,7 @@ def ice_pond(id_, origin, layout, ends, nook_reward):
                     {"type": "BoxCollider", "isTrigger": True, "size": [CELL - 0.3, 2, CELL - 0.3], "center": [0, 1, 0]},
                     {"type": "CustomTrigger", "layers": ["Player"]},
                     {"type": "SlidePuzzleTrigger", "trigger": "#%s:CustomTrigger" % cid, "endPoint": "#%sEnd" % cid},
-                ], children=[obj("Arrow", position=[0, 0.05, 0], rotation=[90, yaw, 0],
-                                 components=[mesh("cone", [0.5, 0.6, 0.06], "#5aa9d6")])]))
+                ], children=[arrow(yaw)]))
                 out.append(obj("Ice Tile End", id=cid + "End", position=to))
     out.append(obj("Ice Pond Slides", id=id_, components=[
         {"type": "SlidePuzzleManager", "slideTriggers": tiles, "slideSpeed": 7, "slidingVFX": "#%sFx:ParticleSystem" % id_}],
@@ -432,7 +440,9 @@ def order_puzzle(id_, centre, solution, alcove):
                                           {"type": "UIImage", "sprite": "sprites/circle.png", "color": colours[n] + "ff",
                                            "raycastTarget": False}])
             for i, n in enumerate(solution)]
-    out.append(obj("Bell Tablet", position=[cx, cy + 0.9, round(cz - 5.2, 3)], children=[
+    # Beside the plates, where it hides neither them nor the player.
+    out.append(obj("Bell Tablet", layer="Props", position=[round(cx - 5.2, 3), cy + 0.9, round(cz - 0.6, 3)],
+                   rotation=[0, -20, 0], components=[{"type": "BoxCollider", "size": [3.0, 1.8, 0.3]}], children=[
         obj("Stone", components=[mesh("box", [3.0, 1.8, 0.3], "#b9a27c")]),
         obj("Tablet Canvas", position=[0, 0.25, -0.17], components=[rect(sizeDelta=[2.8, 1.2]),
                                                                     {"type": "Canvas", "renderMode": "WorldSpace"}],
