@@ -222,10 +222,7 @@ bool Turning(AutoplayExecutor& x, BotMemory& memory, double now) {
 bool Solving(AutoplayExecutor& x, BotMemory& memory, double now) {
     auto* puzzle = dynamic_cast<game::OrderPuzzleManager*>(x.Current().what.Get());
     const game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
-    if (!puzzle || !player || puzzle->IsSolved()) {
-        if (puzzle && puzzle->IsSolved()) Say("solved " + PointName(puzzle->sceneObject.name));
-        return true;
-    }
+    if (!puzzle || !player || puzzle->IsSolved()) return true;
     AutoplayExecutor::ActionState& st = x.State();  // phase: 0 walking there, 1 stepping; count: progress seen
     std::vector<game::CustomTrigger*> triggers;
     engine::World::Instance().FindAllOfType(triggers);

@@ -51,10 +51,10 @@ if [ "$level" = devices ]; then
   expect "turned 'Capstan': it dropped Sand$"
   expect "riding 'Lift' to another floor"
   expect "'Old Farmer' complete"
-  expect "solved 'Bell Puzzle'"
+  expect "'Bell Puzzle' solved"
   # Up the lift to deliver, down again to the bells, which open the way to the level end.
   delivered=$(grep -n "'Old Farmer' complete" "$work/out" | head -1 | cut -d: -f1)
-  solved=$(grep -n "solved 'Bell Puzzle'" "$work/out" | head -1 | cut -d: -f1)
+  solved=$(grep -n "'Bell Puzzle' solved" "$work/out" | head -1 | cut -d: -f1)
   [ "$delivered" -lt "$solved" ] || fail "the bells were rung before the quest up the lift was done"
   [ "$(grep -c "riding 'Lift'" "$work/out")" -ge 2 ] || fail "the lift was not ridden both ways"
 fi
