@@ -1,5 +1,6 @@
 #include "game/devices/rotation_resource_spawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"

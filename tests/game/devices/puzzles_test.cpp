@@ -173,9 +173,9 @@ TEST_F(RayPuzzleTest, AReceiverNeedingNoRaysIsOnFromItsFirstFrame) {
 // Two ice tiles on the player's way: the first slides to (0, ?, 12), the second elsewhere.
 class SlidePuzzleTest : public testsupport::PlayerWorldTest {
 protected:
-    void Load() {
+    void Load(float speed = 5) {
         LoadLevel(R"(
-          { "name": "Ice", "components": [ { "type": "SlidePuzzleManager", "slideSpeed": 5,
+          { "name": "Ice", "components": [ { "type": "SlidePuzzleManager", "slideSpeed": )" + std::to_string(speed) + R"(,
               "slideTriggers": ["#t1:SlidePuzzleTrigger", "#t2:SlidePuzzleTrigger"] } ] },
           { "id": "t1", "name": "Tile 1", "layer": "Triggers", "position": [0, 1, 3], "components": [
               { "type": "BoxCollider", "isTrigger": true, "size": [2, 2, 1] }, { "type": "CustomTrigger", "layers": ["Player"] },
@@ -216,6 +216,17 @@ TEST_F(SlidePuzzleTest, ASlideKeepsThePlayersHeightEndsOnTheEndPointAndShutsTheO
     SetStick({1, 0});
     Step(0.5f);
     EXPECT_GT(PlayerPosition().x, 1.0f);
+}
+
+TEST_F(SlidePuzzleTest, WithoutASlideSpeedTheTileTakesThePlayerToItsEndAtOnceWithOneWarning) {
+    Load(0);
+    SetStick({0, 1});
+    for (int i = 0; i < 120 && PlayerPosition().z < 11; ++i) Frame();
+    SetStick({0, 0});
+    EXPECT_EQ(PlayerPosition().x, 0.5f);
+    EXPECT_EQ(PlayerPosition().z, 12.0f);
+    EXPECT_TRUE(player->IsControlled());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no slide speed"), 1);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using engine::vec3;
 // A cube on the ground, a pad at x = 4 with its exact spot, two lamps and a stray ball.
 class CubeSwitchTest : public testsupport::WorldTest {
 protected:
-    void Load(bool toggle) {
+    void Load(bool toggle, float speed = 2) {
         LoadSceneText(R"({ "objects": [
           { "name": "Ground", "position": [0, -0.5, 0], "components": [ { "type": "BoxCollider", "size": [40, 1, 40] } ] },
           { "id": "cube", "name": "Cube", "position": [0, 0.5, 0], "components": [
@@ -30,7 +30,8 @@ protected:
           { "id": "spot", "name": "Spot", "position": [4.2, 0.5, 0.1] },
           { "name": "Switch", "components": [ { "type": "CubeSwitch", "canToggle": )" +
                       std::string(toggle ? "true" : "false") + R"(, "movableCubeRB": "#cube:RigidBody",
-              "destination": "#spot", "destinationTrigger": "#pad:CubeSwitchDestination", "attractionSpeed": 2,
+              "destination": "#spot", "destinationTrigger": "#pad:CubeSwitchDestination", "attractionSpeed": )" +
+                      std::to_string(speed) + R"(,
               "responders": ["#lampA:SwitchLightResponder", "#lampB:SwitchLightResponder"] } ] },
           { "id": "lampA", "name": "Lamp A", "components": [ { "type": "Light", "lightType": "Point" },
               { "type": "SwitchLightResponder", "light": "#lampA:Light" } ] },
@@ -109,6 +110,21 @@ TEST_F(CubeSwitchTest, AToggleFlipsEachTimeTheCubeArrivesAgain) {
         EXPECT_EQ(cube->constraints, engine::RigidbodyConstraints::None);
         PlaceCube(-3);  // pushed off again
         Step(0.3f);
+    }
+}
+
+TEST_F(CubeSwitchTest, WithoutAnAttractionSpeedTheCubeJumpsOntoItsSpotWithOneWarning) {
+    for (float speed : {0.0f, -1.0f}) {
+        SCOPED_TRACE(speed);
+        log.Clear();
+        ons = 0;
+        Load(false, speed);
+        Step(0.2f);
+        PlaceCube(2.8f);
+        Step(0.2f);
+        EXPECT_EQ(ons, 1);
+        EXPECT_EQ(cube->Position(), vec3(4.2f, 0.5f, 0.1f));
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no attraction speed"), 1);
     }
 }
 
