@@ -100,6 +100,8 @@ protected:
         Step(1.0f);
     }
 
+    void CrossBridge(vec3 from, vec3 to, vec3 middle);
+
     game::RigidPlayerController* player = nullptr;
     game::OnScreenStick* stick = nullptr;
 };
@@ -184,6 +186,35 @@ TEST_F(DeviceCornersTest, BothMirrorsTurnedOntoTheCrystalLightItAndOpenTheVault)
     EXPECT_TRUE(crystal->IsOn());
     Step(2.5f);
     EXPECT_LT(vault->GetPlatformTransform()->Position().y, closed - 1.8f);
+}
+
+// Walks the player from one terrace across the rope bridge to the other: it arrives, at the height
+// it left, having sunk most of the bridge's 35 cm near the middle of the span.
+void DeviceCornersTest::CrossBridge(vec3 from, vec3 to, vec3 middle) {
+    Stand(from);
+    const float standing = Here().y;
+    float lowest = standing, lowestAt = 0;
+    for (int i = 0; i < 6 * 60 && Flat(Here(), to) > 0.3f; ++i) {
+        const vec3 d = to - Here();
+        stick->input = glm::normalize(vec2(d.x, d.z));
+        Frame();
+        if (Here().y < lowest) lowest = Here().y, lowestAt = Flat(Here(), middle);
+    }
+    stick->input = vec2(0);
+    EXPECT_LT(Flat(Here(), to), 0.3f) << "across";
+    EXPECT_NEAR(Here().y, standing, 0.05f);
+    EXPECT_LT(lowest, standing - 0.2f);
+    EXPECT_LT(lowestAt, 1.5f);
+}
+
+TEST_F(DeviceCornersTest, TheDesertsRopeBridgeCarriesThePlayerBetweenTheMesasAndSagsUnderIt) {
+    Load("scenes/desert.json");
+    CrossBridge({17.5f, 3.5f, 25.5f}, {27, 3.5f, 25.5f}, {22, 3.5f, 25.5f});
+}
+
+TEST_F(DeviceCornersTest, TheSnowsRopeBridgeCarriesThePlayerBetweenTheTerracesAndSagsUnderIt) {
+    Load("scenes/snow.json");
+    CrossBridge({29, 3.5f, 23.5f}, {29, 3.5f, 32.5f}, {29, 3.5f, 28});
 }
 
 }  // namespace
