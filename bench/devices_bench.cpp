@@ -37,7 +37,7 @@ struct DeviceScene {
         dir = fs::temp_directory_path() / ("vv-devices-bench-" + std::to_string(rd()));
         fs::create_directories(dir);
         const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
-        for (const char* sub : {"templates", "data", "models"}) fs::create_directory_symlink(real / sub, dir / sub);
+        for (const char* sub : {"templates", "data"}) fs::create_directory_symlink(real / sub, dir / sub);
         fs::copy_file(real / "project.json", dir / "project.json");
         engine::AssetDatabase::Instance().SetRoot(dir);
         engine::ProjectSettings::Load();
@@ -54,7 +54,7 @@ struct DeviceScene {
         engine::Store::Install(engine::SettingsStore::InMemory());
         engine::AssetDatabase::Instance().SetRoot(fs::path(VV_SOURCE_DIR) / "assets");
         std::error_code ec;
-        for (const char* sub : {"templates", "data", "models"}) fs::remove(dir / sub, ec);
+        for (const char* sub : {"templates", "data"}) fs::remove(dir / sub, ec);
         fs::remove_all(dir, ec);
     }
 };
@@ -68,7 +68,7 @@ std::string Deck() {
             "components": [ { "type": "BoxCollider", "size": [0.5, 0.2, 1.8] } ] })";
     }
     return R"({ "id": "bridge", "name": "Rope Bridge", "position": [0, 3, 0], "components": [
-        { "type": "MeshRenderer", "mesh": "models/rope_bridge.gltf" },
+        { "type": "MeshRenderer", "mesh": "data/models/rope_bridge.gltf" },
         { "type": "CurveDeformer", "axis": "X", "maxDeviation": 35 },
         { "type": "BridgeDeck", "deformer": "#bridge:CurveDeformer", "pieces": [)" + pieces + "] } ] }" + objects + R"(,
       { "id": "span", "name": "Span", "position": [0, 4, 0], "components": [

@@ -31,14 +31,14 @@ class DeviceCornersTest : public testsupport::WorldTest {
 protected:
     DeviceCornersTest() : WorldTest(Full()) {
         const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
-        for (const char* dir : {"templates", "data", "audio", "sprites", "fonts", "scenes", "models"})
+        for (const char* dir : {"templates", "data", "audio", "sprites", "fonts", "scenes"})
             fs::create_directory_symlink(real / dir, assetsDir / dir);
         fs::copy_file(real / "project.json", assetsDir / "project.json");
         UseProjectSettings();
     }
     ~DeviceCornersTest() override {
         std::error_code ec;
-        for (const char* dir : {"templates", "data", "audio", "sprites", "fonts", "scenes", "models"})
+        for (const char* dir : {"templates", "data", "audio", "sprites", "fonts", "scenes"})
             fs::remove(assetsDir / dir, ec);
     }
 

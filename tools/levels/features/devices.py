@@ -11,7 +11,7 @@ from gen_common import obj, mesh, rect, write
 
 from levels.builders import boulder, kind, spawnable_pile, tuft, wood_crate
 
-BRIDGE_MODEL = "models/rope_bridge.gltf"
+BRIDGE_MODEL = "data/models/rope_bridge.gltf"
 BRIDGE_LENGTH = 7.0  # the model's span along its X axis: a 6 m gap and half a metre on each side
 
 
