@@ -362,7 +362,8 @@ def small_font():
     ends = [r[1] for r in runs] + [0xFFFF]
     starts = [r[0] for r in runs] + [0xFFFF]
     deltas = [(r[2] - r[0]) & 0xFFFF for r in runs] + [1]
-    sub = struct.pack(">HHHHHH", 4, 0, 0, seg * 2, 2, 1)
+    search = 1 << (seg.bit_length() - 1)
+    sub = struct.pack(">HHHHHHH", 4, 0, 0, seg * 2, 2 * search, search.bit_length() - 1, 2 * (seg - search))
     sub += struct.pack(">%dH" % seg, *ends) + b"\x00\x00" + struct.pack(">%dH" % seg, *starts)
     sub += struct.pack(">%dH" % seg, *deltas) + struct.pack(">%dH" % seg, *([0] * seg))
     sub = sub[:2] + struct.pack(">H", len(sub)) + sub[4:]
