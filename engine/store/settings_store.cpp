@@ -188,7 +188,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& path, std::st
         // Everything up to the journal switch only reads, so a file that turns out not to be
         // ours is moved aside exactly as it was found.
         std::string answer;
-        rc = QueryText(db, "PRAGMA quick_check", answer);
+        rc = QueryText(db, "PRAGMA integrity_check", answer);
         if (rc != SQLITE_ROW) return sqlFailure(rc);
         if (answer != "ok") {
             why = "integrity check: " + answer;
