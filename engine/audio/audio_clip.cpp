@@ -4,13 +4,52 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+
+namespace engine {
+
+namespace {
+
+// The decoder's allocations while one stream opens and decodes (stb_vorbis_decoder.c). A
+// damaged header can stop it with tables half built and never freed, or declare tables of
+// millions of entries in a few bytes; the loader frees what is left and refuses more than
+// any real stream needs (its tables take a few hundred kilobytes).
+struct VorbisAllocations {
+    std::unordered_set<void*> live;
+    std::size_t total = 0;
+};
+thread_local VorbisAllocations* vorbisAllocations = nullptr;
+constexpr std::size_t kMaxVorbisBytes = 16u * 1024u * 1024u;
+
+}  // namespace
+}  // namespace engine
+
+extern "C" void* VvVorbisAllocate(std::size_t size) {
+    engine::VorbisAllocations* track = engine::vorbisAllocations;
+    if (size == 0 || (track && size > engine::kMaxVorbisBytes - track->total)) return nullptr;
+    void* block = std::malloc(size);
+    if (block && track) {
+        track->live.insert(block);
+        track->total += size;
+    }
+    return block;
+}
+
+extern "C" void VvVorbisRelease(void* block) {
+    engine::VorbisAllocations* track = engine::vorbisAllocations;
+    // After a failed allocation the decoder frees list slots it never filled: only blocks it
+    // was given are let go.
+    if (track && track->live.erase(block) == 0) return;
+    std::free(block);
+}
 
 namespace engine {
 
@@ -142,10 +181,67 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
                                        std::move(samples));
 }
 
+// The decoder indexes its comment list without checking that it could allocate it, so a
+// damaged count must not reach it: the comment header (the second packet, from the second
+// page on) must hold every length it declares. A stream whose pages cannot be followed that
+// far is left to the decoder, which refuses it before the comments.
+bool VorbisCommentsFit(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> packet;
+    std::size_t at = 0;
+    bool complete = false;
+    for (int page = 0; !complete; ++page) {
+        if (at + 27 > bytes.size() || std::memcmp(bytes.data() + at, "OggS", 4) != 0) return true;
+        const std::size_t segments = bytes[at + 26];
+        if (at + 27 + segments > bytes.size()) return true;
+        const std::uint8_t* lacing = bytes.data() + at + 27;
+        std::size_t body = at + 27 + segments;
+        for (std::size_t s = 0; s < segments && !complete; ++s) {
+            if (body + lacing[s] > bytes.size()) return true;
+            if (page > 0) {
+                packet.insert(packet.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(body + lacing[s]));
+                complete = lacing[s] < 255;
+            }
+            body += lacing[s];
+        }
+        at = body;
+        if (packet.size() > kMaxVorbisBytes / 4) return false;
+    }
+    if (packet.size() < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return true;
+    std::size_t read = 7;
+    auto length = [&](std::uint64_t& out) {
+        if (read + 4 > packet.size()) return false;
+        out = ReadU32(packet.data() + read);
+        read += 4;
+        return true;
+    };
+    std::uint64_t vendor = 0, comments = 0;
+    if (!length(vendor) || vendor > packet.size() - read) return false;
+    read += vendor;
+    if (!length(comments) || comments > (packet.size() - read) / 4) return false;
+    for (std::uint64_t c = 0; c < comments; ++c) {
+        std::uint64_t text = 0;
+        if (!length(text) || text > packet.size() - read) return false;
+        read += text;
+    }
+    return true;
+}
+
 std::shared_ptr<AudioClip> DecodeVorbis(std::span<const std::uint8_t> bytes,
                                         const std::string& name, const std::string& shown) {
     if (bytes.size() > static_cast<std::size_t>(0x7fffffff))
         return Fail(shown, "file is too large");
+    if (!VorbisCommentsFit(bytes))
+        return Fail(shown, "damaged Ogg Vorbis stream (its comment header is damaged)");
+    VorbisAllocations allocations;
+    vorbisAllocations = &allocations;
+    struct Untrack {
+        VorbisAllocations& allocations;
+        ~Untrack() {
+            vorbisAllocations = nullptr;
+            for (void* block : allocations.live) std::free(block);
+        }
+    } untrack{allocations};
     int error = 0;
     stb_vorbis* vorbis =
         stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);

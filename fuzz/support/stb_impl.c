@@ -1,5 +1,5 @@
-// The stb decoders the engine calls, compiled with the fuzz build's instrumentation in place
-// of the system library.
+// The stb decoders the engine takes from the system library, compiled with the fuzz build's
+// instrumentation in its place. (The Vorbis decoder is the audio module's own build.)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -8,4 +8,3 @@
 #include <stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
-#include <stb_vorbis.h>
