@@ -36,6 +36,8 @@ const Reader kReaders[] = {
     {"font", fuzzing::ReadFont, true},
 };
 
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.folder; }
+
 class FuzzRegression : public testing::TestWithParam<Reader> {};
 
 TEST_P(FuzzRegression, FoundInputsAreReadToASafeDefault) {
