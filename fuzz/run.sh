@@ -30,6 +30,9 @@ if [ -z "$targets" ]; then
 fi
 
 python3 "$root/fuzz/make_seeds.py" "$build" || exit 2
+# The sanitizer keeps freed memory aside to catch late uses; a smaller store of it leaves the
+# 512 MB limit to the code under test.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 logs="$build/logs"
 mkdir -p "$logs"
 
