@@ -86,6 +86,9 @@ def json_targets(out):
         words = json_words(files)
         if target in ("scene", "data_asset"):
             words |= json_words(data)
+        if target == "scene":
+            # The file under test is also read as a template, and may name itself.
+            words |= {'"fuzz/scene.json"', '"@fuzz/scene.json"'}
         dictionary(out / "dict" / (target + ".dict"), words)
 
 
