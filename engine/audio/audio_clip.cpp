@@ -182,7 +182,8 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
 }
 
 // The header packets after the first page (comments, then setup), as far as the pages can be
-// followed; `whole` tells how many were complete.
+// followed; `whole` tells how many were found. A packet cut short by the end of the file or
+// of its pages counts with the bytes it has: the decoder reads on past them as zeros.
 struct VorbisHeaders {
     std::vector<std::uint8_t> packets[2];
     int whole = 0;
@@ -198,7 +199,15 @@ VorbisHeaders ReadVorbisHeaders(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* lacing = bytes.data() + at + 27;
         std::size_t body = at + 27 + segments;
         for (std::size_t s = 0; s < segments && out.whole < 2; ++s) {
-            if (body + lacing[s] > bytes.size()) return out;
+            if (body + lacing[s] > bytes.size()) {
+                if (page > 0) {
+                    out.packets[out.whole].insert(out.packets[out.whole].end(),
+                                                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(body, bytes.size())),
+                                                  bytes.end());
+                    ++out.whole;
+                }
+                return out;
+            }
             if (page > 0) {
                 std::vector<std::uint8_t>& packet = out.packets[out.whole];
                 packet.insert(packet.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body),
@@ -209,6 +218,7 @@ VorbisHeaders ReadVorbisHeaders(std::span<const std::uint8_t> bytes) {
         }
         at = body;
     }
+    if (out.whole < 2 && !out.packets[out.whole].empty()) ++out.whole;
     return out;
 }
 
