@@ -86,6 +86,9 @@ private:
             const std::uint64_t entry = font + 12 + 16ull * i;
             if (file.U32(entry) != wanted) continue;
             const std::uint32_t offset = file.U32(entry + 8), length = file.U32(entry + 12);
+            // The rasterizer takes a table at offset 0 for a missing one (and a font without
+            // "maxp" for one of 65535 glyphs).
+            if (offset == 0) return false;
             if (!file.Has(offset, length)) {
                 Fail(std::string("table '") + tag + "' runs past the end of the file");
                 return false;
