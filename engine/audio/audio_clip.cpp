@@ -27,7 +27,7 @@ struct VorbisAllocations {
     std::size_t total = 0;
 };
 thread_local VorbisAllocations* vorbisAllocations = nullptr;
-constexpr std::size_t kMaxVorbisBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxVorbisBytes = 4u * 1024u * 1024u;
 
 }  // namespace
 }  // namespace engine
