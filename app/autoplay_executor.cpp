@@ -1,6 +1,7 @@
 #include "app/autoplay_executor.h"
 
 #include <array>
+#include <limits>
 #include <cstdio>
 #include <vector>
 
@@ -72,6 +73,9 @@ bool Harvesting(AutoplayExecutor& x, BotMemory& memory, double now) {
             memory.Block(r, now + 20);
             replan = true;
         }
+    } else if (x.Stalled(8)) {
+        memory.Block(goal.what.Get(), now + 60);
+        replan = true;
     } else {
         replan = x.GiveUpUnreached(memory, 25, 30);
     }
@@ -244,7 +248,8 @@ void AutoplayExecutor::SetGoal(Goal g) {
         path.Clear();
         pathTime = -100;
         arrived = false;
-        goalStart = engine::Time::Now();
+        goalStart = nearestAt = engine::Time::Now();
+        nearest = std::numeric_limits<float>::max();
         state = {};
     }
     goal = std::move(g);
@@ -256,6 +261,10 @@ bool AutoplayExecutor::Perform(BotMemory& memory) {
         return false;
     }
     return kActions[static_cast<size_t>(goal.kind)](*this, memory, engine::Time::Now());
+}
+
+bool AutoplayExecutor::Stalled(double seconds) const {
+    return !arrived && engine::Time::Now() - nearestAt > seconds;
 }
 
 bool AutoplayExecutor::GiveUpUnreached(BotMemory& memory, double within, double blockFor) {
@@ -283,7 +292,7 @@ void AutoplayExecutor::Walk() {
     switch (rides.Steer(*this, here, goal.spot, path.status)) {
         case RideStep::Riding:
             lastPlace = here;
-            lastPlaceTime = now;
+            lastPlaceTime = nearestAt = now;
             arrived = false;
             return;
         case RideStep::Done:
@@ -339,6 +348,9 @@ void AutoplayExecutor::Walk() {
     while (corner < path.corners.size() && Flat(here, path.corners[corner]) < kCornerReach) ++corner;
     vec3 aim = goal.spot;
     if (corner < path.corners.size()) aim = path.corners[corner];
+    float left = Flat(here, aim);
+    for (size_t i = corner; i + 1 < path.corners.size(); ++i) left += Flat(path.corners[i], path.corners[i + 1]);
+    if (left < nearest - 0.5f) nearest = left, nearestAt = now;
     steer.Toward(aim - here);
 }
 

@@ -57,6 +57,9 @@ public:
     // Not there `within` seconds after the goal was set: blocks what it works on for `blockFor`
     // seconds and returns true, so that the bot looks for something else.
     bool GiveUpUnreached(BotMemory& memory, double within, double blockFor);
+    // Walking and no nearer the spot along the way for `seconds`: the walker is held off it
+    // (slid back off ice, pushed back by something that moves).
+    bool Stalled(double seconds) const;
     // Walks `direction` for `seconds` before heading for the spot again.
     void StepOut(engine::vec3 direction, double seconds);
     // Done with the goal: stand until the next look.
@@ -84,6 +87,8 @@ private:
     engine::vec3 lastPlace{0};
     double lastPlaceTime = 0;
     double unstickUntil = 0;
+    float nearest = 0;  // the shortest way left to the spot since the goal was set
+    double nearestAt = 0;
     engine::vec3 unstickDir{0};
 };
 
