@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "app/level_rules.h"
 #include "game/resources/resource.h"
@@ -23,17 +24,28 @@ public:
 
     int Run() {
         upgradeCount = static_cast<int>(m.upgrades.size());
+        std::vector<int> tops;  // what each shop sells up to
         for (const DeliveryPoint& s : m.points)
-            if (s.kind == PointKind::Shop) shopMax = std::max(shopMax, ShopTop(m, s.maxLevel));
-        // Climb the upgrades the level's shops sell while each price can be gathered below it.
+            if (s.kind == PointKind::Shop) {
+                tops.push_back(ShopTop(m, s.maxLevel));
+                shopMax = std::max(shopMax, tops.back());
+            }
+        // Climb the upgrades the level's shops sell while each price can be gathered below it. A
+        // shop sells one upgrade a visit: each step takes the unused shop that sells least above
+        // the vacuum, keeping the ones that reach higher for later steps.
+        std::sort(tops.begin(), tops.end());
         reach = 1;
-        while (reach + 1 <= shopMax) {
+        for (;;) {
+            auto shop = std::find_if(tops.begin(), tops.end(), [&](int top) { return top >= reach + 1; });
+            if (shop == tops.end()) break;
             const Availability a = AvailableAt(m, reach);
             const std::span<const Need> cost = UpgradeCost(m, reach + 1);
             if (!std::all_of(cost.begin(), cost.end(), [&](const Need& n) { return !n.kind || a.Covers(n); }))
                 break;
+            tops.erase(shop);
             ++reach;
         }
+        shopsSpent = reach < shopMax && std::none_of(tops.begin(), tops.end(), [&](int top) { return top > reach; });
         final = AvailableAt(m, reach);
 
         for (const DeliveryPoint& p : m.points)
@@ -135,6 +147,8 @@ private:
                 why += " (the level has no VacuumUpgradeShop)";
             else if (shopMax < g.lowest)
                 why += " (its shops sell up to level " + std::to_string(shopMax) + ")";
+            else if (shopsSpent)
+                why += " (a shop sells one upgrade a visit, and the level's shops are all spent by then)";
             else
                 why += " (the upgrade to level " + std::to_string(reach + 1) +
                        " costs resources that cannot be had below it)";
@@ -171,6 +185,7 @@ private:
     std::vector<LevelIssue>& issues;
     int upgradeCount = 0;
     int shopMax = 1;
+    bool shopsSpent = false;  // the climb stopped for want of a shop, not of resources
     int reach = 1;
     Availability final;
     std::map<std::string, Uses> totals;
