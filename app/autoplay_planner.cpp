@@ -112,7 +112,8 @@ private:
     }
 
     // The one already worked for while it can still be fed, else the nearest feedable one; a
-    // shop only when some need is too strong for this vacuum.
+    // shop once nothing else can be fed: at once when some need is too strong for this vacuum,
+    // else before the level is left, since the vacuum is kept for the levels after it.
     int Choose() const {
         for (int i : targets) {
             const DeliveryPoint& t = s.points[static_cast<size_t>(i)];
@@ -120,12 +121,14 @@ private:
         }
         int chosen = Nearest([&](const DeliveryPoint& t) { return t.kind != PointKind::Shop; });
         if (chosen >= 0) return chosen;
-        bool must = false;
+        bool must = false, waiting = m.settling;
         for (int i : targets) {
             const DeliveryPoint& t = s.points[static_cast<size_t>(i)];
             must = must || (t.open && t.kind != PointKind::Shop && TooStrong(t));
+            // Something still open is waiting for a restock: the shop can wait too.
+            waiting = waiting || (t.open && !t.complete && (t.kind == PointKind::Consumer || t.kind == PointKind::Quest));
         }
-        if (!must) return -1;
+        if (!must && waiting) return -1;
         return Nearest([&](const DeliveryPoint& t) { return t.kind == PointKind::Shop; });
     }
 
