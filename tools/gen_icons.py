@@ -296,7 +296,7 @@ def hud_template():
 
 
 # The vacuum as the shop shows it: a see-through tank on a coloured base, hose and nozzle.
-UPGRADE_COLOURS = ["#f2a33a", "#e0483c", "#7b4fd6"]
+UPGRADE_COLOURS = ["#f2a33a", "#e0483c", "#7b4fd6", "#2f9fd6", "#e8a23a", "#3d3d45"]
 
 
 def icon_vacuum(body):

@@ -239,6 +239,11 @@ UPGRADES = [
     dict(name="Vacuum1", body="#f2a33a", trim="#d9d9d9", nozzle=0.16, cost=[]),
     dict(name="Vacuum2", body="#e0483c", trim="#f4f4f4", nozzle=0.2, cost=[("grass", 30)]),
     dict(name="Vacuum3", body="#7b4fd6", trim="#ffd24a", nozzle=0.24, cost=[("grass", 40), ("stone", 20)]),
+    # Sold in the snow, desert and cemetery levels, in the kinds every level has: a level can be
+    # finished whatever vacuum the player arrives with.
+    dict(name="Vacuum4", body="#2f9fd6", trim="#e9f2f7", nozzle=0.26, cost=[("grass", 50), ("stone", 30)]),
+    dict(name="Vacuum5", body="#e8a23a", trim="#7a5230", nozzle=0.28, cost=[("grass", 60), ("stone", 40)]),
+    dict(name="Vacuum6", body="#3d3d45", trim="#6fe3c1", nozzle=0.3, cost=[("grass", 70), ("stone", 50)]),
 ]
 
 

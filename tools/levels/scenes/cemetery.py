@@ -1,6 +1,7 @@
 """Build index 6: the cemetery, the last themed level, for now the open strip in its own colours with bone heaps."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
+from levels.features import areas
 from levels.features import economy
 
 SCENE = "scenes/cemetery.json"
@@ -14,4 +15,5 @@ def build():
     level["objects"] += creatures.cemetery_corner()
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("cemetery", level)
+    areas.chain("cemetery", level)
     return level

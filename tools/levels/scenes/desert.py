@@ -1,5 +1,6 @@
 """Build index 5: the desert level, for now the open strip in its own colours with sand drifts."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import areas
 from levels.features import economy
 from levels.features import devices
 
@@ -14,4 +15,5 @@ def build():
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("desert", level)
     level["objects"] += devices.desert_corner()
+    areas.chain("desert", level)
     return level

@@ -1,6 +1,7 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
+from levels.features import areas
 from levels.features import economy
 from levels.features import devices
 
@@ -17,4 +18,5 @@ def build():
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
     level["objects"] += devices.snow_corner()
+    areas.chain("snow", level)
     return level
