@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include "app/autoplay.h"
+#include "app/autoplay_cycle.h"
 #include "app/autoplay_walk.h"
 #include "app/level_checker.h"
 #include "app/monkey.h"
@@ -40,7 +41,7 @@ bool ParseNumber(const std::string& text, double& out) {
 
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
-           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
+           "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] [--autoplay-cycle] "
            "[--check-levels] [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
 }
 
@@ -82,6 +83,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplayWalk = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--autoplay-cycle") {
+            o.autoplayCycle = true;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
         } else if (a == "--screenshot") {
@@ -111,12 +114,12 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             return std::nullopt;
         }
     }
-    if (o.autoplay && o.autoplayWalk) {
-        error = "--autoplay and --autoplay-walk cannot be combined";
+    if (o.autoplay + o.autoplayWalk + o.autoplayCycle > 1) {
+        error = "--autoplay, --autoplay-walk and --autoplay-cycle cannot be combined";
         return std::nullopt;
     }
-    if (o.monkey && (o.autoplay || o.autoplayWalk || o.checkLevels)) {
-        error = "--monkey cannot be combined with --autoplay, --autoplay-walk or --check-levels";
+    if (o.monkey && (o.autoplay || o.autoplayWalk || o.autoplayCycle || o.checkLevels)) {
+        error = "--monkey cannot be combined with --autoplay, --autoplay-walk, --autoplay-cycle or --check-levels";
         return std::nullopt;
     }
     return o;
@@ -173,14 +176,18 @@ int Run(const RunOptions& options) {
 
     std::unique_ptr<AutoplayWalk> walker;
     if (options.autoplayWalk) {
-        walker = std::make_unique<AutoplayWalk>(3, 6);
+        // The bot plays the levels and watches its own progress: the walker only reports, and
+        // stops a scene that holds it up far longer than any level takes to play.
+        walker = std::make_unique<AutoplayWalk>(3, 6, 1200);
         host->SetInputSource(&walker->Source());
     }
+    std::unique_ptr<AutoplayCycle> cycle;
+    if (options.autoplayCycle) cycle = std::make_unique<AutoplayCycle>(3, 6);
     std::unique_ptr<Autoplay> bot;
-    if (options.autoplay || options.autoplayWalk) {
+    if (options.autoplay || options.autoplayWalk || options.autoplayCycle) {
         // The walk's levels need their delivery points fed before their end opens: the bot
         // plays them while the walker reports the cycle.
-        bot = std::make_unique<Autoplay>(120, !options.autoplayWalk);
+        bot = std::make_unique<Autoplay>(120, options.autoplay);
         host->SetInputSource(&bot->Source());
     }
 
@@ -218,9 +225,22 @@ int Run(const RunOptions& options) {
                 return false;
             }
         }
+        if (cycle) {
+            cycle->Update();
+            if (cycle->Done()) {
+                std::printf("autoplay-cycle: the cycle is complete after %.1f s of play: %s\n", engine::Time::Now(),
+                            cycle->Summary().c_str());
+                return false;
+            }
+            if (cycle->Failed()) {
+                std::fprintf(stderr, "autoplay-cycle failed: %s\n", cycle->Failure().c_str());
+                exitCode = 1;
+                return false;
+            }
+        }
         if (bot) {
             bot->Update();
-            if (bot->Done() && !walker) {
+            if (bot->Done() && !walker && !cycle) {
                 std::printf("autoplay: level %d complete after %.1f s of play\n", bot->CompletedScene(),
                             engine::Time::Now());
                 return false;
@@ -239,7 +259,12 @@ int Run(const RunOptions& options) {
             host->Render()->RequestScreenshot(options.screenshotPath);
         return true;
     });
-    if (bot && !walker && !bot->Done() && !bot->Failed()) {
+    if (cycle && !cycle->Done() && !cycle->Failed() && !(bot && bot->Failed())) {
+        std::fprintf(stderr, "autoplay-cycle failed: the run ended after %.1f s before the cycle was complete\n",
+                     engine::Time::Now());
+        exitCode = 1;
+    }
+    if (bot && !walker && !cycle && !bot->Done() && !bot->Failed()) {
         std::fprintf(stderr, "autoplay failed: the run ended after %.1f s before a level was complete\n",
                      engine::Time::Now());
         exitCode = 1;

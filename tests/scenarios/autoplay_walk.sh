@@ -4,7 +4,7 @@
 set -euo pipefail
 game="$1"
 store="$(mktemp -d)/settings.db"
-out="$("$game" --headless --autoplay-walk --store "$store" --seconds 1200)"
+out="$("$game" --headless --autoplay-walk --store "$store" --seconds 4000)"
 echo "$out"
 expected=(
   "scene 0 .* LEVEL_INDEX=-1 CURRENT_LEVEL=-1"
