@@ -200,6 +200,36 @@ TEST(AutoplayPlanner, WithNothingToFeedItWaitsForNewGroundOrHeadsForTheEnd) {
     }
 }
 
+// The vacuum is kept for the levels after this one: a shop whose price can be had is bought before
+// the level is left, but not while a delivery point still waits for a restock or new ground grows.
+TEST(AutoplayPlanner, BuysTheNextVacuumBeforeLeavingTheLevel) {
+    struct Case {
+        const char* what;
+        bool areaDone, settling;
+        GoalKind kind;
+    };
+    const Case cases[] = {
+        {"everything fed", true, false, GoalKind::Deliver},
+        {"new ground still growing", true, true, GoalKind::Wait},
+        {"an area waits for stone to restock", false, false, GoalKind::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelBuilder b;
+        DeliveryPoint& area = b.Area("Quarry", b.stone, 4, {0, 0, 10});
+        area.complete = c.areaDone, area.open = !c.areaDone;
+        Source& rock = b.Object("Rock", b.stone, 1, {3, 0, 0});
+        rock.ripe = false, rock.refilling = true, rock.amount = 0;
+        b.Hold(b.grass, 5);  // the next vacuum's price
+        b.Shop("Shop", 2, {0, 0, -6});
+        PlanMemory memory;
+        memory.settling = c.settling;
+        const Goal g = PlanGoal(b.level, memory);
+        EXPECT_EQ(g.kind, c.kind) << g.text;
+        EXPECT_EQ(PointOf(b.level, g), c.kind == GoalKind::Deliver ? "Shop" : c.areaDone ? "-" : "Quarry") << g.text;
+    }
+}
+
 // The memory names live components: blocked ones are not tried, the one worked for is kept.
 class AutoplayPlannerMemory : public testsupport::WorldTest {
 protected:

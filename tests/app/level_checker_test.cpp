@@ -246,6 +246,26 @@ TEST_F(LevelCheckerTest, RequirementsMetThroughUpgradesFactoriesAndStock) {
     }
 }
 
+// A shop sells one upgrade a visit: stone of the third vacuum needs two shops, whatever they sell up to.
+TEST_F(LevelCheckerTest, EachShopSellsOneUpgrade) {
+    WriteAsset("data/upgrades/v3.json", R"({ "type": "VacuumUpgrade", "requiredResources": [
+        { "resource": "@data/resources/grass.json", "amount": 5 } ] })");
+    SetUpgrades(R"("@data/upgrades/v1.json", "@data/upgrades/v2.json", "@data/upgrades/v3.json")");
+    const std::string level = Patch("Grass", "grass", 3) + Patch("Rock", "stone", 3, R"(, "requiredHarvesterLevel": 3)") +
+                              Area("stone", 4);
+    WriteLevel(level + Shop(3), R"("#area", "#shop")");
+    LevelCheckResult r = Check();
+    const auto needs = Of(r, IssueKind::Requirement);
+    ASSERT_EQ(needs.size(), 1u) << lastReport;
+    EXPECT_NE(needs[0].detail.find("the level reaches only level 2 (a shop sells one upgrade a visit"), std::string::npos)
+        << needs[0].detail;
+    WriteLevel(level + Shop(3) + Consumer("Shop 2", "shop2", "VacuumUpgradeShop", R"("maxUpgradeLevel": 3)"),
+               R"("#area", "#shop", "#shop2")");
+    r = Check();
+    EXPECT_TRUE(r.Passed()) << lastReport;
+    EXPECT_NE(lastReport.find("vacuum reaches level 3"), std::string::npos) << lastReport;
+}
+
 TEST_F(LevelCheckerTest, TheShopsOwnPriceMustNotNeedTheLevelItSells) {
     // Stone needs vacuum level 2, and level 2 is paid in stone: neither can come first.
     SetUpgrades(R"("@data/upgrades/v1.json", "@data/upgrades/v2_stone.json")");
@@ -321,10 +341,22 @@ TEST_F(LevelCheckerTest, APlayersLevelNeedsAFloorAndSpawnPointsOverGround) {
         std::string objects;
         const char* fault;  // null: the level passes
     };
+    // A checkpoint on an island that shows later: its ground is hidden while the level is checked.
+    auto islandCheckpoint = [](float x) {
+        return R"({ "name": "Checkpoints", "components": [ { "type": "CheckpointsManager", "checkpoints": ["#cp"] } ] },
+          { "name": "Island", "active": false, "position": [40, 0, 0], "children": [
+            { "name": "Island Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+              { "type": "BoxCollider", "size": [10, 1, 10] } ] },
+            { "id": "cp", "name": "Gate", "components": [ { "type": "Checkpoint", "checkpointPosition": "#spawn" } ] },
+            { "id": "spawn", "name": "Spawn", "position": [)" + std::to_string(x) + R"(, 1.1, 0] } ] },)";
+    };
     const Case cases[] = {
         {"floor and spawn over ground", ground + floor + checkpoint(5), nullptr},
         {"no floor", ground, "no LevelFloor"},
         {"a checkpoint beside the ground", ground + floor + checkpoint(15), "stands over no walkable ground"},
+        {"a checkpoint on ground not shown yet", ground + floor + islandCheckpoint(2), nullptr},
+        {"a checkpoint beside ground not shown yet", ground + floor + islandCheckpoint(8),
+         "stands over no walkable ground"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
