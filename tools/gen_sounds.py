@@ -589,6 +589,23 @@ def music():
         + every(1.0, lambda r: hat(r, 0.06, 60.0), 0.12, offset=0.5),
         seed=37, lead_range=(62, 81), overrides={7: (0, 1)}, pad_gain=0.15)
 
+    # A minor on tiptoe for the cemetery: soft bells over a walking bass, more silly than scary.
+    tiptoe = [
+        [(0.0, 0.5), (1.0, 0.5), (2.0, 1.0), (3.0, 0.5)],
+        [(0.0, 1.0), (1.5, 0.5), (2.0, 0.5), (3.0, 1.0)],
+        [(0.0, 0.5), (0.5, 0.5), (1.0, 0.5), (2.0, 2.0)],
+        [(0.0, 1.0), (1.0, 1.0), (2.0, 2.0)],
+    ]
+    render_loop(
+        "cemetery", bpm=96, key=57, minor=True,
+        progression=[(0, True), (5, True), (8, False), (7, False),
+                     (0, True), (3, False), (5, True), (7, False)],
+        rhythms=tiptoe,
+        lead=lambda f, s, rng: bell(f, min(1.4, s + 0.6), index=2.2, decay=3.5), lead_gain=0.4,
+        bass_pattern=[(0.0, 1.0, 0), (1.0, 1.0, 7), (2.0, 1.0, 12), (3.0, 1.0, 7)],
+        drums=[(0.0, lambda r: kick(), 0.35), (2.0, snap, 0.14)] + every(1.0, shaker, 0.08, offset=0.5),
+        seed=53, lead_range=(64, 84), overrides={3: (7, 8), 7: (7, 8)}, pad_gain=0.14, echo_gain=0.4)
+
 
 # ---- all of it ----------------------------------------------------------------------------------
 

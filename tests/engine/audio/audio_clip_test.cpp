@@ -249,6 +249,7 @@ TEST(AudioAssets, MusicLoopsHaveWholeBarsAndNoSeam) {
         {"music/grass.wav", 8 * 4 * 60.0 / 120.0},
         {"music/snow.wav", 8 * 4 * 60.0 / 100.0},
         {"music/desert.wav", 8 * 4 * 60.0 / 90.0},
+        {"music/cemetery.wav", 8 * 4 * 60.0 / 96.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
