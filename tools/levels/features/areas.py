@@ -42,7 +42,7 @@ LEVELS = {
         gift=("Snowman", [need("grass", 15)]),
         factory=dict(name="Grit Mill", input=need("stone", 5), output="sand_pile", amount=2, into=False),
         quest=("Road Keeper", [need("sand", 12), need("snow", 15)]),
-        logs=("Frozen Log", ["#8a6a50", "#a9c4d6", "#7a5a40"]),
+        logs=("Frozen Log", ["#8a6a50", "#e9f2f7", "#6d4a30"]),
         first=need("snow", 30), second=[need("stone", 30), need("grass", 20)],
         stairs=[need("snow", 20)], last=[need("wood", 30), need("snow", 40)],
         strong=("snow", "#cfe6f5")),
@@ -53,7 +53,7 @@ LEVELS = {
         gift=("Oasis Well", [need("grass", 15)]),
         factory=dict(name="Fossil Sieve", input=need("sand", 6), output="bones_pile", amount=3, into=True),
         quest=("Fossil Hunter", [need("bones", 12), need("stone", 10)]),
-        logs=("Petrified Log", ["#9a7a5a", "#b08d68", "#7d6248"]),
+        logs=("Petrified Log", ["#9a7a5a", "#d9c08a", "#7d6248"]),
         first=need("sand", 30), second=[need("stone", 30), need("grass", 20)],
         stairs=[need("sand", 20)], last=[need("wood", 30), need("sand", 40)],
         strong=("sand", "#c9a26b")),
@@ -64,7 +64,7 @@ LEVELS = {
         gift=("Lantern Shrine", [need("grass", 15)]),
         factory=dict(name="Stone Grinder", input=need("stone", 5), output="sand_pile", amount=2, into=False),
         quest=("Candlemaker", [need("sand", 12), need("bones", 15)]),
-        logs=("Old Coffin", ["#5a4636", "#6b5442", "#4a3a2c"]),
+        logs=("Old Log", ["#5a4636", "#a8916e", "#4a3a2c"]),
         first=need("bones", 30), second=[need("stone", 30), need("grass", 20)],
         stairs=[need("bones", 20)], last=[need("wood", 30), need("bones", 40)],
         strong=("bones", "#e6dfcc")),
@@ -124,6 +124,30 @@ def island(p, name, centre, size, pad_at, colours, fields, decor=()):
         world_canvas("Requirements Canvas", p + "V", [px, 2.6, pz], [3.2, 2.4],
                      [requirements_panel(p + "Panel", p + "Row")]),
     ])
+
+
+def log_pile(id_, name, pos, colours, level, amount):
+    """Logs stacked on their side: one fewer shows at each stage as they are vacuumed."""
+    bark, cut, dark = colours
+    stages = []
+    for i, logs in enumerate([[(-0.22, 0.16), (0.22, 0.16), (0, 0.44)], [(-0.22, 0.16), (0.22, 0.16)], [(0, 0.16)],
+                              [(0, 0.1)]]):
+        thick = 0.32 if i < 3 else 0.2
+        stages.append(obj(["Stack", "Pair", "Log", "Stump"][i], id="%s_s%d" % (id_, i), active=(i == 0), children=[
+            obj("Log %d" % j, position=[x, y, 0], rotation=[90, 0, 0], components=[
+                mesh("cylinder", [thick, 1.1, thick], bark if j % 2 == 0 else dark)], children=[
+                obj("Cut", position=[0, 0.56, 0], components=[mesh("cylinder", [thick * 0.8, 0.02, thick * 0.8], cut)])])
+            for j, (x, y) in enumerate(logs)]))
+    return obj(name, id=id_, layer="Resources", position=pos, components=[
+        {"type": "SphereCollider", "radius": 0.5, "center": [0, 0.3, 0]},
+        {"type": "SingleResource", "resourceElement": {"resource": kind("wood"), "amount": amount}, "rechargeTime": 10,
+         "requiredHarvesterLevel": level, "resourceGO": "#%s_m" % id_, "resoureceUIESpawnPoint": "#%s_p" % id_,
+         "resourceCollider": "#%s:SphereCollider" % id_, "useVibration": True, "vibrationPower": 0.02,
+         "chunksSpawnForce": 0.3, "torque": 0.005, "depletSFX": "@data/sfx/splash.json"},
+        {"type": "ResourceVisualsHandler", "resource": "#%s:SingleResource" % id_,
+         "resourceParts": ["#%s_s%d" % (id_, i) for i in range(4)], "targetScale": [1.1, 0.92, 1.1],
+         "harvestAnimationDuration": 0.2, "restockAnimationDuration": 0.6, "restockMotion": "EaseOutElastic"},
+    ], children=[obj("Popup Point", id="%s_p" % id_, position=[0, 1.4, 0]), obj("Model", id="%s_m" % id_, children=stages)])
 
 
 def gift(p, name, needs, at, drop, model):
@@ -251,9 +275,7 @@ def chain(theme, level):
         mesh("box", [4.6, 1.8, 4.0], t["accent"]), {"type": "BoxCollider", "size": [4.6, 1.8, 4.0]}])))
     lname, lcolours = t["logs"]
     for j, p in enumerate([[-5.6, 0, 4.0], [-3.0, 0, 4.2], [-4.4, 0, 5.8]]):
-        log = tuft("%sLog%d" % (ids[1], j), p, "wood", lcolours, rng, amount=8, level=2)
-        log["name"] = "%s %d" % (lname, j)
-        objects.append(on(g2, log, y=1.8))
+        objects.append(on(g2, log_pile("%sLog%d" % (ids[1], j), "%s %d" % (lname, j), p, lcolours, 2, 8), y=1.8))
     sk, sc = t["strong"]
     objects += [on(g2, boulder("%sStrong%d" % (ids[1], j), p, sk, 10, top, sc)) for j, p in enumerate(
         [[5.2, 0, -4.6], [3.0, 0, -5.4]])]
