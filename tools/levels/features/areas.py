@@ -2,8 +2,9 @@
 
 Three islands rise one after another past the strip's end at z = 58, each a consumer whose ground
 grows when it is fed:
-  1 (open at the start, fed the level's own kind from the strip): common grass, the stone the
-    second vacuum takes, the level's vacuum shop and a gift that answers a delivery of grass;
+  1 (open at the start, fed the level's own kind from the strip): common grass, more of the
+    level's kind, the stone the second vacuum takes, the level's vacuum shop and a gift that
+    answers a delivery of grass;
   2 (fed stone and grass): the factory, a requirements quest that needs the factory's output, a
     checkpoint, stairs up to a ledge of logs, and rocks of the level's kind that only the level's
     newest vacuum takes;
@@ -20,7 +21,7 @@ import random
 
 from gen_common import mesh, obj, write
 from gen_construction import pad, requirements_panel, world_canvas, zone
-from levels.builders import boulder, kind, small_checkpoint, tuft
+from levels.builders import PATCH_COLOURS, boulder, kind, small_checkpoint, tuft
 from levels.features import economy
 
 # The vacuum level each themed level's shop sells up to (upgrades 4 to 6 are in templates.py).
@@ -39,34 +40,34 @@ LEVELS = {
         kind="snow", islands=("Frost Garden", "Ice Quarry", "Summit Lodge"),
         ground="#f4f8fb", cliff="#b9cad6", accent="#d5e3ec",
         grass=["#a7c9a0", "#bcd9b4", "#93b98b"],
-        gift=("Snowman", [need("grass", 15)]),
+        gift=("Snowman", [need("grass", 20)]),
         factory=dict(name="Grit Mill", input=need("stone", 5), output="sand_pile", amount=2, into=False),
         quest=("Road Keeper", [need("sand", 12), need("snow", 15)]),
         logs=("Frozen Log", ["#8a6a50", "#e9f2f7", "#6d4a30"]),
-        first=need("snow", 30), second=[need("stone", 30), need("grass", 20)],
-        stairs=[need("snow", 20)], last=[need("wood", 30), need("snow", 40)],
+        first=need("snow", 40), second=[need("stone", 40), need("grass", 30)],
+        stairs=[need("snow", 30)], last=[need("wood", 45), need("snow", 60)],
         strong=("snow", "#cfe6f5")),
     "desert": dict(
         kind="sand", islands=("Oasis", "Fossil Dig", "Sun Temple"),
         ground="#f0d08e", cliff="#b7844a", accent="#d7a95c",
         grass=["#6aab4f", "#7cc05c", "#5a9a44"],
-        gift=("Oasis Well", [need("grass", 15)]),
+        gift=("Oasis Well", [need("grass", 20)]),
         factory=dict(name="Fossil Sieve", input=need("sand", 6), output="bones_pile", amount=3, into=True),
         quest=("Fossil Hunter", [need("bones", 12), need("stone", 10)]),
         logs=("Petrified Log", ["#9a7a5a", "#d9c08a", "#7d6248"]),
-        first=need("sand", 30), second=[need("stone", 30), need("grass", 20)],
-        stairs=[need("sand", 20)], last=[need("wood", 30), need("sand", 40)],
+        first=need("sand", 40), second=[need("stone", 40), need("grass", 30)],
+        stairs=[need("sand", 30)], last=[need("wood", 45), need("sand", 60)],
         strong=("sand", "#c9a26b")),
     "cemetery": dict(
         kind="bones", islands=("Chapel Yard", "Ossuary", "Bell Tower Hill"),
         ground="#767b63", cliff="#4b4e40", accent="#5f6450",
         grass=["#6f8f5a", "#809f68", "#5f7f4c"],
-        gift=("Lantern Shrine", [need("grass", 15)]),
+        gift=("Lantern Shrine", [need("grass", 20)]),
         factory=dict(name="Stone Grinder", input=need("stone", 5), output="sand_pile", amount=2, into=False),
         quest=("Candlemaker", [need("sand", 12), need("bones", 15)]),
         logs=("Old Log", ["#5a4636", "#a8916e", "#4a3a2c"]),
-        first=need("bones", 30), second=[need("stone", 30), need("grass", 20)],
-        stairs=[need("bones", 20)], last=[need("wood", 30), need("bones", 40)],
+        first=need("bones", 40), second=[need("stone", 40), need("grass", 30)],
+        stairs=[need("bones", 30)], last=[need("wood", 45), need("bones", 60)],
         strong=("bones", "#e6dfcc")),
 }
 
@@ -241,6 +242,12 @@ def chain(theme, level):
     objects += [on(g1, o) for o in [
         tuft("%sGrass%d" % (ids[0], j), [round(rng.uniform(-6.2, -1.6), 2), 0, round(rng.uniform(-4.6, -0.8), 2)],
              "grass", t["grass"], rng, amount=4) for j in range(9)]]
+    # The level's own kind on both first islands too, so that what the chain asks for is at hand.
+    own = PATCH_COLOURS[t["kind"]]
+    objects += [on(g1, tuft("%sOwn%d" % (ids[0], j), [round(rng.uniform(-0.8, 1.6), 2), 0, round(rng.uniform(-2.8, 0.2), 2)],
+                            t["kind"], own, rng, amount=4)) for j in range(5)]
+    objects += [on(g2, tuft("%sOwn%d" % (ids[1], j), [round(rng.uniform(-1.5, 1.5), 2), 0, round(rng.uniform(-3.5, -1.5), 2)],
+                            t["kind"], own, rng, amount=4)) for j in range(4)]
     objects += [on(g1, boulder("%sRock%d" % (ids[0], j), p, "stone", 6, 2, "#9aa0a6")) for j, p in enumerate(
         [[-6.0, 0, 1.6], [-6.2, 0, 4.4], [-4.6, 0, 2.4], [-1.2, 0, 1.4], [0.8, 0, 4.4]])]
     top = TOP_VACUUM[theme]
