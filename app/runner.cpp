@@ -25,6 +25,7 @@
 namespace app {
 
 namespace {
+constexpr double kStatsInterval = 5.0;  // wall-clock seconds between frame statistics lines
 std::atomic<bool> quitRequested{false};
 void OnSignal(int) { quitRequested = true; }
 
@@ -38,7 +39,7 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
-           "[--check-levels]";
+           "[--check-levels] [--stats]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -81,6 +82,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplay = true;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -134,9 +137,10 @@ int Run(const RunOptions& options) {
     engine::HostOptions hostOptions;
     hostOptions.windowed = !options.headless;
     // Headless with no picture asked for, nothing would look at the gathered frames: skip them.
-    hostOptions.gatherFrames = !options.screenshotPath.empty();
+    hostOptions.gatherFrames = !options.screenshotPath.empty() || options.stats;
     std::unique_ptr<engine::EngineHost> host = engine::EngineHost::Create(hostOptions);
     if (!host) return 1;
+    if (options.stats) host->SetStatsLogInterval(kStatsInterval);
 
     std::unique_ptr<AutoplayWalk> walker;
     if (options.autoplayWalk) {

@@ -16,6 +16,7 @@ struct RunOptions {
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
     bool checkLevels = false;        // check every scene and exit with the result
+    bool stats = false;              // log the frame statistics every few seconds
     float headlessFrameTime = 1.0f / 60.0f;
 };
 
