@@ -85,6 +85,7 @@ std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
     }
     if (options.audio || host->window) AudioSystem::Install(world, !host->window);
     Application::SetHeadless(!host->window);
+    Application::ResetPause();
     return host;
 }
 
@@ -150,6 +151,7 @@ void EngineHost::RecordFrame(double inputAndWorld, double present, double sinceL
     s.present = present;
     s.frame = inputAndWorld + present;
     s.logic = std::max(0.0, inputAndWorld - s.physics - s.render);
+    Application::ReportFrameWork(s.frame);
     if (statsOverlay && render) {
         overlayStats.Add(s, sinceLastFrame);
         if (overlayStats.WallSeconds() >= 0.5 || render->OverlayText().empty()) {
@@ -175,7 +177,7 @@ void EngineHost::ShowStatsOverlay(bool show) {
 void EngineHost::SetPaused(bool value) {
     if (paused == value) return;
     paused = value;
-    world->BroadcastApplicationPause(value);
+    Application::SetPaused(Application::PauseReason::Background, value);
     if (value) {
         if (input) input->ReleaseAll();
         Store::Flush();
