@@ -18,8 +18,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/render/render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
+#include "game/common/save_keys.h"
 #include "game/game_registration.h"
 
 namespace app {
@@ -39,7 +41,7 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
-           "[--check-levels] [--stats]";
+           "[--check-levels] [--stats] [--quality low|medium|high]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -84,6 +86,12 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.checkLevels = true;
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--quality") {
+            engine::QualityLevel level;
+            if (!value(o.quality) || !engine::ParseQualityName(o.quality, level)) {
+                if (error.empty()) error = "--quality needs low, medium or high";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -132,6 +140,11 @@ int Run(const RunOptions& options) {
         return 1;
     }
     engine::Store::Install(std::move(store));
+    // Chosen here as in the settings panel: stored, so the next runs keep it.
+    if (engine::QualityLevel level; engine::ParseQualityName(options.quality, level)) {
+        engine::Store::SetInt(game::SaveKeys::GraphicsQualityKey(), static_cast<int>(level));
+        engine::Store::Flush();
+    }
 
     engine::ProjectSettings::Load();
     engine::HostOptions hostOptions;

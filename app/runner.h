@@ -17,6 +17,7 @@ struct RunOptions {
     bool autoplay = false;           // play by itself until a themed level is complete
     bool checkLevels = false;        // check every scene and exit with the result
     bool stats = false;              // log the frame statistics every few seconds
+    std::string quality;             // "low", "medium" or "high": picked and stored; empty keeps the stored one
     float headlessFrameTime = 1.0f / 60.0f;
 };
 
