@@ -79,7 +79,11 @@ void UIButton::OnEnable() { ApplyTint(); }
 
 void UIButton::OnDisable() {
     pressed = false;
-    hovered = false;
+    // Switched off under the pointer: it has left as far as listeners know.
+    if (hovered) {
+        hovered = false;
+        OnHoverExit.Invoke();
+    }
     if (UIGraphic* g = Graphic()) g->tint = vec4(1);
 }
 

@@ -146,7 +146,7 @@ def rating_popup():
     stars = []
     for k in range(1, 6):
         stars.append(obj("Star Button %d" % k, components=[
-            rect(anchoredPosition=[-300 + 150 * (k - 1), -60], sizeDelta=[124, 124], **CENTRE),
+            rect(anchoredPosition=[-300 + 150 * (k - 1), -50], sizeDelta=[124, 124], **CENTRE),
             image("sprites/star_outline.png", GOLD),
             {"type": "UIButton", "hoveredTint": HOVER, "OnClick": [call(handler, "Rate", k)],
              "OnHoverEnter": [call(handler, "HighlightStars", k)], "OnHoverExit": [call(handler, "HighlightStars", 0)]},
@@ -159,10 +159,10 @@ def rating_popup():
     ], children=[obj("Label", components=[rect(**FULL), text("<b>X</b>", 40)])])
     popup = obj("Rating Popup", id="ratingPopup", active=False, components=[rect(**FULL), element(POPUP_SHOW, POPUP_HIDE)], children=[
         obj("Dim", components=[rect(**FULL), image(color="#0b1a12a0")]),
-        obj("Window", components=[rect(sizeDelta=[920, 520], **CENTRE), panel(GREEN)], children=[
-            obj("Title", components=[rect(anchoredPosition=[0, 170], sizeDelta=[860, 90], **CENTRE),
+        obj("Window", components=[rect(sizeDelta=[920, 430], **CENTRE), panel(GREEN)], children=[
+            obj("Title", components=[rect(anchoredPosition=[0, 135], sizeDelta=[860, 90], **CENTRE),
                                      text("<b>Enjoying Vacuum Valley?</b>", 58)]),
-            obj("Prompt", components=[rect(anchoredPosition=[0, 90], sizeDelta=[860, 60], **CENTRE),
+            obj("Prompt", components=[rect(anchoredPosition=[0, 60], sizeDelta=[860, 60], **CENTRE),
                                       text("Tap a star to rate the game", 36, "#d8f0dc")]),
         ] + stars + [close]),
     ])
