@@ -34,8 +34,12 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Claim,     // touch a gold chest and claim its coins
+    Trade,     // tap a trader's trade button
+    Visit,     // walk into the volume that completes an event quest
+    BuyHat,    // buy a hat in the hat shop
 };
-constexpr size_t kGoalKinds = 7;
+constexpr size_t kGoalKinds = 11;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

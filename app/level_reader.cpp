@@ -5,10 +5,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/autoplay_economy.h"
 #include "app/level_rules.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "game/bonus/daily_bonus_area.h"
 #include "game/common/custom_trigger.h"
 #include "game/construction/area.h"
 #include "game/construction/resource_consumer.h"
@@ -17,6 +19,8 @@
 #include "game/construction/stairs_unlocker.h"
 #include "game/inventory/inventory.h"
 #include "game/player/rigid_player_controller.h"
+#include "game/quests/event_quest.h"
+#include "game/quests/exchange_quest_npc.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
 #include "game/resources/resource.h"
@@ -24,6 +28,7 @@
 #include "game/resources/resource_object.h"
 #include "game/resources/resources_pool.h"
 #include "game/resources/spawnable_resource.h"
+#include "game/rewards/gold_coins_chest.h"
 #include "game/vacuum/vacuum_upgrade.h"
 #include "game/vacuum/vacuum_upgrade_shop.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
@@ -364,10 +369,18 @@ void ReadLevelEnd(ReadContext& ctx, LevelSnapshot& s) {
     s.levelEnd = VolumeCentre(*end);
 }
 
+// Chests, traders, event quests and the hat shop (autoplay_economy.h).
+void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
+    app::ReadEconomy({ctx.listing.Of<game::GoldCoinsChest>(), ctx.listing.Of<game::ExchangeQuestNPC>(),
+                      ctx.listing.Of<game::EventQuest>(), ctx.listing.Of<game::CustomTrigger>(),
+                      ctx.listing.Of<game::DailyBonusArea>()},
+                     s, ctx.options.paths);
+}
+
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadSpawnables, ReadLevelEnd,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadSpawnables, ReadLevelEnd,
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct RunOptions {
     bool checkLevels = false;        // check every scene and exit with the result
     bool stats = false;              // log the frame statistics every few seconds
     std::string quality;             // "low", "medium" or "high": picked and stored; empty keeps the stored one
+    std::optional<uint32_t> monkey;  // play by itself at random with this seed, checking the rules
+    int monkeyStart = 0;             // build index the monkey's store leads to; 0: where it leads
+    long monkeyLevelFrames = 18000;  // frames in each level before the monkey takes its end
     float headlessFrameTime = 1.0f / 60.0f;
 };
 

@@ -140,8 +140,8 @@ void main() {
         float attenuation = fall * fall / (1.0 + dist * dist * 0.25);
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
-        float spec = Highlight(max(dot(n, h), 0.0));
-        color += uPointColor[i] * attenuation * (albedo * ndl + spec * step(0.0, ndl));
+        float shine = Highlight(max(dot(n, h), 0.0));
+        color += uPointColor[i] * attenuation * (albedo * ndl + shine * step(0.0, ndl));
     }
     color += vEmission;
 #if FOG
