@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/ui_button.h"
 #include "engine/ui/ui_element.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/game_settings_manager.h"
@@ -16,6 +17,7 @@ namespace game {
 
 void PauseMenu::Describe(engine::TypeBuilder<PauseMenu>& type) {
     type.Field("menuUIE", &PauseMenu::menuUIE)
+        .Field("quitButton", &PauseMenu::quitButton)
         .Method("Pause", &PauseMenu::Pause)
         .Method("Resume", &PauseMenu::Resume)
         .Method("TogglePause", &PauseMenu::TogglePause)

@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class UIButton;
 class UIElement;
 }  // namespace engine
 
@@ -17,6 +18,7 @@ public:
     static inline engine::Ref<PauseMenu> Instance;
 
     engine::Ref<engine::UIElement> menuUIE;  // designer-set: the menu with its backdrop
+    engine::Ref<engine::UIButton> quitButton;  // designer-set: ends the run, so players who play by themselves leave it be
 
     void Pause();
     void Resume();

@@ -130,7 +130,7 @@ def pause_menu():
     ])
     return {"objects": [obj("Pause Menu UI", id="pauseUI", components=[
         rect(), canvas(15),
-        {"type": "PauseMenu", "menuUIE": "#pauseMenu:UIElement"},
+        {"type": "PauseMenu", "menuUIE": "#pauseMenu:UIElement", "quitButton": "#quitBtn:UIButton"},
         {"type": "PopupQueue"},
     ], children=[obj("Pause Menu", id="pauseMenu", active=False, components=[
         rect(**FULL), element({"fade": True, "scale": True, "hiddenScale": [0.9, 0.9], "duration": 0.2, "ease": "EaseOut"},
