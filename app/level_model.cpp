@@ -10,6 +10,7 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    puzzles.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/autoplay_economy.h"
+#include "app/autoplay_devices.h"
 #include "app/level_rules.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -17,6 +18,8 @@
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/devices/puzzles.h"
+#include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/event_quest.h"
@@ -341,6 +344,13 @@ void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
     }
 }
 
+// Capstans that drop resources and the order puzzles (app/autoplay_devices.cpp).
+void ReadDeviceRows(ReadContext& ctx, LevelSnapshot& s) {
+    ReadDevices({ctx.listing.Of<game::InteractiveRotationResourceSpawner>(), ctx.listing.Of<game::OrderPuzzleManager>(),
+                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>()},
+                ctx.options.paths, s);
+}
+
 // What the pools hand out, as their objects in the level have it; for a pool that has handed
 // out nothing yet, a guess that any vacuum takes it, so that its pads and factories are tried.
 void ReadSpawnables(ReadContext& ctx, LevelSnapshot& s) {
@@ -380,7 +390,7 @@ void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadSpawnables, ReadLevelEnd,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd,
 };
 
 }  // namespace

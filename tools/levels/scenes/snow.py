@@ -2,6 +2,7 @@
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
+from levels.features import devices
 
 SCENE = "scenes/snow.json"
 
@@ -15,4 +16,5 @@ def build():
     level["objects"] += economy.penguins_counter(creatures.snow_pen())
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
+    level["objects"] += devices.snow_corner()
     return level
