@@ -3,6 +3,10 @@
 # autoplay bot playing, once for each picture quality: frames a second over 30 s after the level
 # has loaded, with the draw calls and triangles of a frame and the CPU time the whole run took a
 # frame. Reads the game's own --stats lines, so it measures the shipped binary as a player runs it.
+# The game paces itself to 60 frames a second, so 60 is the most it shows. The software renderer
+# draws on every core: other work on the machine shows up as lost frames, so measure on a quiet
+# machine (or one whose other work is held back, e.g. `chrt -f 5` with LP_NUM_THREADS below the
+# core count); the CPU time a frame varies far less with the machine's load than the rate does.
 #   render_window_bench.sh GAME [SECONDS] [QUALITIES...]
 set -uo pipefail
 game="$1"
