@@ -14,6 +14,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_button.h"
 #include "game/devices/platforms.h"
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_switch.h"
@@ -186,6 +187,36 @@ TEST_F(DeviceCornersTest, BothMirrorsTurnedOntoTheCrystalLightItAndOpenTheVault)
     EXPECT_TRUE(crystal->IsOn());
     Step(2.5f);
     EXPECT_LT(vault->GetPlatformTransform()->Position().y, closed - 1.8f);
+}
+
+TEST_F(DeviceCornersTest, TheSnowsLiftTakesThePlayerUpToTheTerraceAndIsCalledBackWithItsButton) {
+    Load("scenes/snow.json");
+    auto* lift = Nearest<game::Elevator>(vec3(0));
+    ASSERT_NE(lift, nullptr);
+    engine::SceneObject* car = lift->platform.Get();
+    const vec3 low = car->transform.Position();
+    Stand(low + vec3(-2.6f, 0, 0));
+    WalkTo(low);
+    Step(0.3f);
+    EXPECT_TRUE(lift->IsMoving());
+    for (int i = 0; i < 600 && lift->IsMoving(); ++i) {
+        Frame();
+        ASSERT_LT(Flat(Here(), car->transform.Position()), 1.3f) << "carried with the car";
+    }
+    EXPECT_NEAR(car->transform.Position().y, 3.35f, 1e-4f);
+    EXPECT_NEAR(Here().y, 3.5f + 1.08f, 0.1f);
+    // Off onto the terrace, and the car sent down; the button by the top station brings it back.
+    WalkTo(vec3(26.6f, 3.5f, 20.6f));
+    EXPECT_NEAR(Here().y, 3.5f + 1.08f, 0.1f);
+    lift->CallElevator();
+    Step(2.0f);
+    EXPECT_NEAR(car->transform.Position().y, 0.15f, 1e-4f);
+    auto* call = Nearest<game::ElevatorCallTrigger>(vec3(26.6f, 3.5f, 20.2f));
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->ButtonShown());
+    call->callButton->OnClick.Invoke();
+    Step(2.0f);
+    EXPECT_NEAR(car->transform.Position().y, 3.35f, 1e-4f);
 }
 
 // Walks the player from one terrace across the rope bridge to the other: it arrives, at the height
