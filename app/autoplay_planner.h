@@ -34,10 +34,14 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Claim,     // touch a gold chest and claim its coins
+    Trade,     // tap a trader's trade button
+    Visit,     // walk into the volume that completes an event quest
+    BuyHat,    // buy a hat in the hat shop
     Turn,      // walk round a capstan until it drops something
     Solve,     // step on a puzzle's pieces in the solution's order
 };
-constexpr size_t kGoalKinds = 9;
+constexpr size_t kGoalKinds = 13;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

@@ -14,6 +14,9 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Log: return "log";
         case Kind::Reference: return "reference";
         case Kind::Requirement: return "requirement";
+        case Kind::Floor: return "floor";
+        case Kind::LevelEnd: return "level end";
+        case Kind::Placement: return "placement";
         case Kind::Device: return "device";
     }
     return "?";
