@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/level_model.h"
+#include "app/level_reader.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/assets/template.h"
@@ -217,6 +219,32 @@ TEST_F(DeviceCornersTest, TheSnowsLiftTakesThePlayerUpToTheTerraceAndIsCalledBac
     call->callButton->OnClick.Invoke();
     Step(2.0f);
     EXPECT_NEAR(car->transform.Position().y, 3.35f, 1e-4f);
+}
+
+// The bot counts on no reward it cannot walk to yet: the nook's snow is out of its reckoning while
+// the pond's gate is shut, the terrace's (a lift ride away) and the strip's are in it.
+TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens) {
+    Load("scenes/snow.json");
+    auto* gate = Nearest<game::MovablePlatform>(vec3(16.75f, 0.9f, 36.25f));
+    ASSERT_NE(gate, nullptr);
+    Stand(vec3(4, 0, 40));
+    app::LevelReader reader;
+    app::LevelSnapshot level;
+    auto inPlay = [&](const std::string& part) {
+        int active = 0, seen = 0;
+        for (const app::Source& s : level.sources)
+            if (s.name.find(part) != std::string::npos) ++seen, active += s.active;
+        EXPECT_GT(seen, 0) << part;
+        return active == seen ? 1 : active == 0 ? 0 : -1;
+    };
+    reader.Read(World(), level, {}, true);
+    EXPECT_EQ(inPlay("dvSnowNook"), 0);
+    EXPECT_EQ(inPlay("dvSnowTop"), 1);
+    EXPECT_EQ(inPlay("Snow s"), 1);
+    gate->MoveToEnd();
+    Step(3.0f);
+    reader.Read(World(), level, {}, true);
+    EXPECT_EQ(inPlay("dvSnowNook"), 1);
 }
 
 // Walks the player from one terrace across the rope bridge to the other: it arrives, at the height
