@@ -73,7 +73,7 @@ std::vector<const engine::Transform*> Gates(const DeviceLists& lists) {
     return gates;
 }
 
-// The walk from the player to `to` runs into one of `gates`, at chest height.
+// The walk from `from` towards `to` runs into one of `gates`, at chest height.
 bool WalkMeetsGate(vec3 from, vec3 to, std::span<const engine::Transform* const> gates, engine::NavMeshPath& path) {
     if (!engine::NavMesh::CalculatePath(from, to, path) || path.corners.size() < 2) return false;
     constexpr float kChest = 1.0f;
@@ -113,7 +113,9 @@ void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s) {
         engine::NavMeshPath path;
         for (size_t i = 0; !gates.empty() && i < s.sources.size(); ++i) {
             Source& r = s.sources[i];
-            if (r.active && WalkMeetsGate(s.player, r.point, gates, path)) r.active = r.ripe = false;
+            // Walked out from the source: a way that ends short of the player (on another floor)
+            // still has to leave an enclosure through its gate.
+            if (r.active && WalkMeetsGate(r.point, s.player, gates, path)) r.active = r.ripe = false;
         }
     }
     for (const game::InteractiveRotationResourceSpawner* sp : lists.spawners) {

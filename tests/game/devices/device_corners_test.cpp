@@ -222,12 +222,12 @@ TEST_F(DeviceCornersTest, TheSnowsLiftTakesThePlayerUpToTheTerraceAndIsCalledBac
 }
 
 // The bot counts on no reward it cannot walk to yet: the nook's snow is out of its reckoning while
-// the pond's gate is shut, the terrace's (a lift ride away) and the strip's are in it.
+// the pond's gate is shut, wherever the player stands; the terrace's (a lift ride away) and the
+// strip's are in it. Counting the nook from the terrace alone would send the bot down and up again.
 TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens) {
     Load("scenes/snow.json");
     auto* gate = Nearest<game::MovablePlatform>(vec3(16.75f, 0.9f, 36.25f));
     ASSERT_NE(gate, nullptr);
-    Stand(vec3(4, 0, 40));
     app::LevelReader reader;
     app::LevelSnapshot level;
     auto inPlay = [&](const std::string& part) {
@@ -237,10 +237,15 @@ TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens
         EXPECT_GT(seen, 0) << part;
         return active == seen ? 1 : active == 0 ? 0 : -1;
     };
-    reader.Read(World(), level, {}, true);
-    EXPECT_EQ(inPlay("dvSnowNook"), 0);
-    EXPECT_EQ(inPlay("dvSnowTop"), 1);
-    EXPECT_EQ(inPlay("Snow s"), 1);
+    // From the strip, and from the terrace, where the way to the nook ends short on the floor below.
+    for (vec3 at : {vec3(4, 0, 40), vec3(26.6f, 3.5f, 20.6f)}) {
+        SCOPED_TRACE(testing::Message() << "standing at " << at.x << ", " << at.y << ", " << at.z);
+        Stand(at);
+        reader.Read(World(), level, {}, true);
+        EXPECT_EQ(inPlay("dvSnowNook"), 0);
+        EXPECT_EQ(inPlay("dvSnowTop"), 1);
+        EXPECT_EQ(inPlay("Snow s"), 1);
+    }
     gate->MoveToEnd();
     Step(3.0f);
     reader.Read(World(), level, {}, true);
