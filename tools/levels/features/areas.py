@@ -45,7 +45,7 @@ LEVELS = {
         quest=("Road Keeper", [need("sand", 12), need("snow", 15)]),
         logs=("Frozen Log", ["#8a6a50", "#e9f2f7", "#6d4a30"]),
         first=need("snow", 40), second=[need("stone", 40), need("grass", 30)],
-        stairs=[need("snow", 30)], last=[need("wood", 45), need("snow", 60)],
+        stairs=[need("snow", 30)], last=[need("wood", 45), need("snow", 70)],
         strong=("snow", "#cfe6f5")),
     "desert": dict(
         kind="sand", islands=("Oasis", "Fossil Dig", "Sun Temple"),
@@ -56,7 +56,7 @@ LEVELS = {
         quest=("Fossil Hunter", [need("bones", 12), need("stone", 10)]),
         logs=("Petrified Log", ["#9a7a5a", "#d9c08a", "#7d6248"]),
         first=need("sand", 40), second=[need("stone", 40), need("grass", 30)],
-        stairs=[need("sand", 30)], last=[need("wood", 45), need("sand", 60)],
+        stairs=[need("sand", 30)], last=[need("wood", 45), need("sand", 70)],
         strong=("sand", "#c9a26b")),
     "cemetery": dict(
         kind="bones", islands=("Chapel Yard", "Ossuary", "Bell Tower Hill"),
@@ -64,10 +64,10 @@ LEVELS = {
         grass=["#6f8f5a", "#809f68", "#5f7f4c"],
         gift=("Lantern Shrine", [need("grass", 20)]),
         factory=dict(name="Stone Grinder", input=need("stone", 5), output="sand_pile", amount=2, into=False),
-        quest=("Candlemaker", [need("sand", 12), need("bones", 15)]),
+        quest=("Candlemaker", [need("sand", 16), need("bones", 20)]),
         logs=("Old Log", ["#5a4636", "#a8916e", "#4a3a2c"]),
-        first=need("bones", 40), second=[need("stone", 40), need("grass", 30)],
-        stairs=[need("bones", 30)], last=[need("wood", 45), need("bones", 60)],
+        first=need("bones", 50), second=[need("stone", 50), need("grass", 40)],
+        stairs=[need("bones", 40)], last=[need("wood", 60), need("bones", 90), need("stone", 40)],
         strong=("bones", "#e6dfcc")),
 }
 
@@ -91,6 +91,17 @@ def on(ground, o, y=0.0):
     o["parent"] = ground
     pos = list(o.get("position", [0, 0, 0]))
     o["position"] = [pos[0], round(pos[1] + 0.25 + y, 3), pos[2]]
+    return o
+
+
+def island_pad(p, size):
+    """The delivery pad as the shared templates build it, with ids of the island's own: its glow
+    while the area is open and its arrow while the player carries what it needs."""
+    o = pad(size, "#%s:Area" % p)
+    o["components"][0].update(glow="#%sGlow:MeshRenderer" % p, arrow="#%sArrow" % p)
+    for child in o["children"]:
+        if child.get("id") in ("padGlow", "padArrow"):
+            child["id"] = p + child["id"][3:]
     return o
 
 
@@ -119,11 +130,11 @@ def island(p, name, centre, size, pad_at, colours, fields, decor=()):
         obj("Consume Zone", id=p + "C", layer="Triggers", position=[px, 0, pz], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2, 2.4], "center": [0, 1, 0]},
             {"type": "CustomTrigger", "layers": ["Player"]},
-        ], children=[pad(2.2)]),
+        ], children=[island_pad(p, 2.2)]),
         dict(zone("Panel Zone", p + "P", [7, 3, 5], [0, 1.5, 0]), position=[px, 0, pz]),
         obj("Chunks Target", id=p + "T", position=[px, 0.4, pz]),
         world_canvas("Requirements Canvas", p + "V", [px, 2.6, pz], [3.2, 2.4],
-                     [requirements_panel(p + "Panel", p + "Row")]),
+                     [requirements_panel(p + "Panel", p + "Row")], face_camera=True),
     ])
 
 
@@ -245,9 +256,9 @@ def chain(theme, level):
     # The level's own kind on both first islands too, so that what the chain asks for is at hand.
     own = PATCH_COLOURS[t["kind"]]
     objects += [on(g1, tuft("%sOwn%d" % (ids[0], j), [round(rng.uniform(-0.8, 1.6), 2), 0, round(rng.uniform(-2.8, 0.2), 2)],
-                            t["kind"], own, rng, amount=4)) for j in range(5)]
+                            t["kind"], own, rng, amount=5)) for j in range(8)]
     objects += [on(g2, tuft("%sOwn%d" % (ids[1], j), [round(rng.uniform(-1.5, 1.5), 2), 0, round(rng.uniform(-3.5, -1.5), 2)],
-                            t["kind"], own, rng, amount=4)) for j in range(4)]
+                            t["kind"], own, rng, amount=5)) for j in range(6)]
     objects += [on(g1, boulder("%sRock%d" % (ids[0], j), p, "stone", 6, 2, "#9aa0a6")) for j, p in enumerate(
         [[-6.0, 0, 1.6], [-6.2, 0, 4.4], [-4.6, 0, 2.4], [-1.2, 0, 1.4], [0.8, 0, 4.4]])]
     top = TOP_VACUUM[theme]
