@@ -154,6 +154,9 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
                 engine::LogCapture& capture, LevelCheckResult& result) {
     result.checked.push_back(file);
     engine::AssetDatabase::Instance().Clear();
+    // A store of its own, as a player meets the level: what the scene before saved (its
+    // consumers' keys are numbered per level) is no progress of this one.
+    engine::Store::Install(engine::SettingsStore::InMemory());
     // Read while the world stands; judged after it is gone (the rows keep what they need).
     LevelSnapshot level;
     InHeadlessWorld([&](engine::EngineHost& h) {

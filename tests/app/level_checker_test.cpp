@@ -36,8 +36,9 @@ protected:
     }
 
     // `objects`: extra scene entries (each followed by a comma); `consumers`: the manager's list.
-    void WriteLevel(const std::string& objects, const std::string& consumers = R"("#area")") {
-        WriteAsset("scenes/level.json", R"({ "objects": [
+    void WriteLevel(const std::string& objects, const std::string& consumers = R"("#area")",
+                    const std::string& file = "scenes/level.json") {
+        WriteAsset(file, R"({ "objects": [
             { "name": "Systems", "components": [
               { "type": "Inventory", "resources": [
                 { "resource": "@data/resources/grass.json", "amount": 0 },
@@ -244,6 +245,25 @@ TEST_F(LevelCheckerTest, RequirementsMetThroughUpgradesFactoriesAndStock) {
         const LevelCheckResult r = Check();
         EXPECT_TRUE(r.Passed()) << lastReport;
     }
+}
+
+// Consumer keys are numbered per level: what one scene's consumers saved while it was checked is
+// no progress of the next scene's, whose first consumer asks for another number of kinds.
+TEST_F(LevelCheckerTest, EachSceneIsCheckedOnAStoreOfItsOwn) {
+    WriteAsset("project.json", R"({ "scenes": ["scenes/level.json", "scenes/second.json"] })");
+    const std::string two = R"({ "name": "Area two", "id": "area", "components": [ { "type": "ResourceConsumer",
+          "requiredResourcesUI": [ "#row0:ResourceElementUI", "#row1:ResourceElementUI" ],
+          "requiredResources": [ { "resource": "@data/resources/grass.json", "amount": 4 },
+                                 { "resource": "@data/resources/stone.json", "amount": 4 } ] } ],
+        "children": [
+          { "name": "Row 0", "id": "row0", "components": [ { "type": "UIText" },
+            { "type": "ResourceElementUI", "requiredAmountText": "#row0:UIText" } ] },
+          { "name": "Row 1", "id": "row1", "components": [ { "type": "UIText" },
+            { "type": "ResourceElementUI", "requiredAmountText": "#row1:UIText" } ] } ] },)";
+    WriteLevel(Patch("Grass", "grass", 3) + Area("grass", 4));
+    WriteLevel(Patch("Grass", "grass", 3) + Patch("Rock", "stone", 3) + two, R"("#area")", "scenes/second.json");
+    const LevelCheckResult r = Check();
+    EXPECT_TRUE(r.Passed()) << lastReport;
 }
 
 // A shop sells one upgrade a visit: stone of the third vacuum needs two shops, whatever they sell up to.
