@@ -29,6 +29,9 @@ constexpr Way kWays[] = {
 static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Handle) + 1);
 
 constexpr int kChainDepth = 3;  // factories feeding factories, and no further (a loop ends here)
+// Metres: a ready source farther than kFarAway loses to one restocking within kNearby.
+constexpr float kFarAway = 25.0f;
+constexpr float kNearby = 12.0f;
 
 float Flat(vec3 a, vec3 b) {
     a.y = b.y = 0;
@@ -246,6 +249,10 @@ private:
         const int i = Best(kind, depth);
         if (i < 0) return false;
         const Source& src = s.sources[static_cast<size_t>(i)];
+        // Only far off, while the same kind grows back close by: wait for it, as a player would,
+        // rather than cross the level (and whatever lies between) for a few units.
+        if (src.how == SourceKind::Object && Flat(s.player, src.point) > kFarAway && WaitNearby(kind, g, purpose))
+            return true;
         g.source = i;
         g.what = src.ref;
         g.resource = kind;
@@ -271,6 +278,28 @@ private:
                 break;
             default: g.text = "using " + name + " for " + KindName(kind) + " " + purpose; break;
         }
+        return true;
+    }
+
+    // A source of `kind` restocking within reach of a short walk: a goal of waiting by it.
+    bool WaitNearby(const game::Resource* kind, Goal& g, const std::string& purpose) const {
+        float best = kNearby;
+        int chosen = -1;
+        for (size_t i = 0; i < s.sources.size(); ++i) {
+            const Source& r = s.sources[i];
+            if (r.kind != kind || r.how != SourceKind::Object || !r.refilling || !scope.Counts(r) || !Lasting(s, r, level))
+                continue;
+            const float d = Flat(s.player, r.point);
+            if (d < best) best = d, chosen = static_cast<int>(i);
+        }
+        if (chosen < 0) return false;
+        const Source& r = s.sources[static_cast<size_t>(chosen)];
+        g.kind = GoalKind::Wait;
+        g.source = chosen;
+        g.what = r.ref;
+        g.resource = kind;
+        g.spot = r.point - s.nozzle;
+        g.text = "waiting for " + KindName(kind) + " to grow back nearby " + purpose;
         return true;
     }
 
