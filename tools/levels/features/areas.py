@@ -67,7 +67,7 @@ LEVELS = {
         quest=("Candlemaker", [need("sand", 16), need("bones", 20)]),
         logs=("Old Log", ["#5a4636", "#a8916e", "#4a3a2c"]),
         first=need("bones", 50), second=[need("stone", 50), need("grass", 40)],
-        stairs=[need("bones", 40)], last=[need("wood", 60), need("bones", 90), need("stone", 40)],
+        stairs=[need("bones", 40)], last=[need("wood", 80), need("bones", 120), need("stone", 50)],
         strong=("bones", "#e6dfcc")),
 }
 
