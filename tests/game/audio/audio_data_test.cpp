@@ -63,7 +63,7 @@ TEST_F(AudioDataTest, AudioManagersTemplateBuildsAndPlays) {
     ASSERT_TRUE(music->musicSource);
     EXPECT_FLOAT_EQ(music->musicDefaultVolume, music->musicSource->volume);
     // Levels 1 (tutorial and grass), 2 snow, 3 desert, 4 cemetery, then the cycle again.
-    const char* expected[] = {"grass", "snow", "desert", "desert", "grass"};
+    const char* expected[] = {"grass", "snow", "desert", "cemetery", "grass"};
     for (int level = 1; level <= 5; ++level) {
         SCOPED_TRACE(level);
         music->musicSource->Stop();
