@@ -143,6 +143,22 @@ TEST(AutoplayPlanner, PicksTheGoalThatMovesTheLevelOn) {
              b.Hold(b.grass, 5);
          },
          GoalKind::Harvest, "Farmer", "Dune", "Sand"},
+        {"a ready source far off loses to one growing back nearby",
+         [&](LevelBuilder& b) {
+             b.Area("Meadow", b.grass, 4, ahead);
+             b.Object("Far Tuft", b.grass, 1, {40, 0, 0});
+             Source& near = b.Object("Near Tuft", b.grass, 1, {3, 0, 0});
+             near.ripe = false, near.refilling = true, near.amount = 0;
+         },
+         GoalKind::Wait, "Meadow", "Near Tuft", "Grass"},
+        {"a ready source far off is walked to when nothing grows back nearby",
+         [&](LevelBuilder& b) {
+             b.Area("Meadow", b.grass, 4, ahead);
+             b.Object("Far Tuft", b.grass, 1, {40, 0, 0});
+             Source& near = b.Object("Depleted Tuft", b.grass, 1, {3, 0, 0}, false);
+             near.ripe = false, near.depleted = true, near.amount = 0;
+         },
+         GoalKind::Harvest, "Meadow", "Far Tuft", "Grass"},
         {"a closed point is not worked for",
          [&](LevelBuilder& b) {
              b.Area("Meadow", b.grass, 4, ahead).open = false;
