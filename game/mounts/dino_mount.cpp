@@ -54,11 +54,11 @@ engine::LayerMask SolidFor(int layer) {
 }
 
 bool Under(const engine::SceneObject& o, const engine::SceneObject* root) {
-    return root && (&o == root || o.transform.IsChildOf(root->transform));
+    return &o == root || o.transform.IsChildOf(root->transform);
 }
 
 // Room for the body at `centre` and ground under it within the spring's reach.
-bool CanStand(const RigidPlayerController& p, vec3 centre, const engine::SceneObject* ignore) {
+bool CanStand(const RigidPlayerController& p, vec3 centre) {
     engine::RaycastHitInfo hit;
     if (!engine::Physics::SphereCast(centre, p.groundCheckRadius, {0, -1, 0}, hit, p.groundCheckRange, p.groundLayers,
                                      false))
@@ -66,20 +66,19 @@ bool CanStand(const RigidPlayerController& p, vec3 centre, const engine::SceneOb
     std::vector<engine::Collider*> touching;
     engine::Physics::OverlapSphere(centre, BodyRadius(p), touching, SolidFor(p.sceneObject.Layer()), false);
     for (const engine::Collider* c : touching)
-        if (!Under(c->sceneObject, &p.sceneObject) && !Under(c->sceneObject, ignore)) return false;
+        if (!Under(c->sceneObject, &p.sceneObject)) return false;
     return true;
 }
 
 }  // namespace
 
-std::optional<vec3> DinoMount::FindStandingPoint(const RigidPlayerController& p, vec3 wanted,
-                                                 const engine::SceneObject* ignore) {
+std::optional<vec3> DinoMount::FindStandingPoint(const RigidPlayerController& p, vec3 wanted) {
     if (!std::isfinite(wanted.x) || !std::isfinite(wanted.y) || !std::isfinite(wanted.z)) return std::nullopt;
-    if (CanStand(p, wanted, ignore)) return wanted;
+    if (CanStand(p, wanted)) return wanted;
     const float hover = HoverHeight(p);
     if (auto onSurface = engine::NavMesh::SamplePosition(wanted - vec3(0, hover, 0), 5.0f)) {
         const vec3 centre = *onSurface + vec3(0, hover, 0);
-        if (CanStand(p, centre, ignore)) return centre;
+        if (CanStand(p, centre)) return centre;
     }
     // No walkable surface baked here, or nothing free on it: rings of points around the wanted
     // one, on ground near its height (never up on a wall's top).
@@ -93,7 +92,7 @@ std::optional<vec3> DinoMount::FindStandingPoint(const RigidPlayerController& p,
             if (!engine::Physics::Raycast(above, {0, -1, 0}, hit, 6.0f, p.groundLayers, false)) continue;
             if (std::abs(hit.point.y - groundY) > 1.2f) continue;
             const vec3 centre = hit.point + vec3(0, hover, 0);
-            if (CanStand(p, centre, ignore)) return centre;
+            if (CanStand(p, centre)) return centre;
         }
     return std::nullopt;
 }
@@ -167,7 +166,7 @@ void DinoMount::Dismount() {
     }
     const vec3 wanted = dismountPosition ? dismountPosition->transform.Position()
                                          : (d ? d->transform.Position() : p->transform.Position());
-    const std::optional<vec3> standAt = FindStandingPoint(*p, wanted, d ? &d->sceneObject : nullptr);
+    const std::optional<vec3> standAt = FindStandingPoint(*p, wanted);
     if (!standAt) {
         // Better carried on than put down inside a wall or over a drop.
         engine::Log::Warning("DinoMount on " + sceneObject.Path() +

@@ -42,11 +42,10 @@ public:
     RigidPlayerController* Rider() const;
 
     // Where a player's body (its centre, hovering) may be put down near `wanted`: `wanted` itself
-    // when there is ground under it within the spring's reach and nothing solid in the way, else
-    // the nearest such point on the walkable surface or around it. Empty when there is none.
-    // `ignore` is left out of the overlap test (the dinosaur the player gets off).
-    static std::optional<engine::vec3> FindStandingPoint(const RigidPlayerController& player, engine::vec3 wanted,
-                                                         const engine::SceneObject* ignore);
+    // when there is ground under it within the spring's reach and nothing solid in the way (the
+    // dinosaur included), else the nearest such point on the walkable surface or around it.
+    // Empty when there is none.
+    static std::optional<engine::vec3> FindStandingPoint(const RigidPlayerController& player, engine::vec3 wanted);
 
 protected:
     void OnStart() override;
