@@ -22,8 +22,9 @@ constexpr Way kWays[] = {
     {GoalKind::Harvest, 0},  // Object
     {GoalKind::Step, 2},     // Pad
     {GoalKind::Pay, 1},      // Factory
+    {GoalKind::Ride, 1},     // Horn
 };
-static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Factory) + 1);
+static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Horn) + 1);
 
 constexpr int kChainDepth = 3;  // factories feeding factories, and no further (a loop ends here)
 

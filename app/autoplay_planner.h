@@ -1,8 +1,10 @@
 #pragma once
-// The autoplay bot looks at its level four times a game second, in three steps:
+// The autoplay bot looks at its level four times a game second, in four steps:
 //   read     LevelReader fills a LevelSnapshot from the live world (level_reader.cpp);
 //   plan     PlanGoal below picks one Goal from that snapshot and the bot's small memory; it
 //            touches no world, so it can be tried on hand-made snapshots;
+//   route    RouteGoal (autoplay_travel.h) puts what must come first before the goal: getting
+//            on or off a mount, or a station's or balloon's trip to where it can be walked to;
 //   perform  AutoplayExecutor walks to the goal's spot and runs the action for its goal kind
 //            (autoplay_executor.cpp), every frame until the next look.
 // The level checker judges the same snapshot with the same rules (level_rules.h).
@@ -34,8 +36,11 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Ride,      // get on a mount and ride it into a resource its horn harvests
+    Dismount,  // get off the mount
+    Travel,    // take a station or a balloon to where the goal after it can be walked to
 };
-constexpr size_t kGoalKinds = 7;
+constexpr size_t kGoalKinds = 10;
 
 struct Goal {
     GoalKind kind = GoalKind::None;
@@ -43,6 +48,7 @@ struct Goal {
     int source = -1;  // the source it works on, a row of the snapshot's sources
     engine::Ref<engine::Component> what;    // the component worked on
     engine::Ref<engine::Component> target;  // the delivery point's component
+    engine::Ref<engine::Component> via;     // riding: the mount; travelling: the station to go to
     const game::Resource* resource = nullptr;  // the kind gathered or paid
     engine::vec3 spot{0};  // where to stand
     float arrive = 0.4f;   // metres from the spot, on the ground

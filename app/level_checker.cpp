@@ -10,6 +10,7 @@
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "app/level_requirements.h"
+#include "app/level_travel_check.h"
 #include "engine/app/application.h"
 #include "engine/app/engine_host.h"
 #include "engine/app/startup.h"
@@ -167,6 +168,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         read.paths = true;
         read.livePools = false;
         LevelReader().Read(h.GetWorld(), level, read, true);
+        CheckTravel(h.GetWorld(), level, file, result.issues);
         ExercisePools(h, level, capture, file, result.issues);
     });
     TakeLines(capture, file, "teardown", result.issues);

@@ -12,6 +12,7 @@ struct LevelIssue {
         Log,          // an error or warning line while loading or running a scene
         Reference,    // a file or mesh named in a data file that does not exist
         Requirement,  // a consumer whose needs the level's resources cannot meet
+        Travel,       // a station, balloon, mount or track that cannot be used as placed
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template

@@ -10,6 +10,8 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    mounts.Clear();
+    links.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

@@ -99,6 +99,7 @@ enum class SourceKind : uint8_t {
     Object,   // a resource object the vacuum gathers where it stands
     Pad,      // a spawner: stepping on it drops a spawnable object
     Factory,  // paid a batch of one kind, it makes another
+    Horn,     // a resource object the vacuum cannot take, harvested by a ridden mount's horn
 };
 
 // Somewhere a resource kind comes from.
@@ -147,12 +148,43 @@ struct Upgrade {
     std::vector<Need> needs;  // the designer's list, unnamed kinds included
 };
 
+// A mount the bot can ride (level_travel.h reads them).
+struct Mount {
+    engine::Ref<engine::Component> ref;  // the DinoMount
+    std::string name;
+    std::string path;
+    bool rideable = false;   // wired so that riding it works and its horn strikes
+    bool available = false;  // its mount point is on
+    bool ridden = false;
+    engine::vec3 mountPoint{0};     // where to stand to get on
+    engine::vec3 at{0};             // where the mount is
+    engine::vec3 dismountPoint{0};  // a volume to ride into to get off, when it is no button
+    engine::Ref<engine::Component> dismountButton;  // a button to tap to get off
+};
+
+enum class LinkKind : uint8_t { Station, Balloon };
+
+// A trip that carries the player across the level: a station to one of its targets, or a
+// balloon from where it stands to its arrival point.
+struct TravelLink {
+    LinkKind kind = LinkKind::Station;
+    engine::Ref<engine::Component> ref;  // the station or balloon stepped into
+    engine::Ref<engine::Component> to;   // stations: the station travelled to
+    std::string name;
+    std::string path;
+    engine::vec3 entry{0};  // where to step in
+    engine::vec3 exit{0};   // where the trip leaves the player
+    bool ready = false;     // can be taken now
+};
+
 struct LevelSnapshot {
     Rows<DeliveryPoint> points;  // consumers and shops, quests, then factories
     Rows<Source> sources;        // objects, pads, then factories
     Rows<Spawnable> spawnables;
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
+    Rows<Mount> mounts;
+    Rows<TravelLink> links;
     bool hasInventory = false;
     int vacuumLevel = 1;
     bool growing = false;  // new ground is still growing after a completion

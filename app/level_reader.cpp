@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/level_rules.h"
+#include "app/level_travel.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -16,6 +17,8 @@
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
 #include "game/inventory/inventory.h"
+#include "game/mounts/dino_horn_breaker.h"
+#include "game/mounts/dino_mount.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
@@ -24,6 +27,8 @@
 #include "game/resources/resource_object.h"
 #include "game/resources/resources_pool.h"
 #include "game/resources/spawnable_resource.h"
+#include "game/travel/fast_travel_air_balloon.h"
+#include "game/travel/fast_travel_station.h"
 #include "game/vacuum/vacuum_upgrade.h"
 #include "game/vacuum/vacuum_upgrade_shop.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
@@ -364,10 +369,21 @@ void ReadLevelEnd(ReadContext& ctx, LevelSnapshot& s) {
     s.levelEnd = VolumeCentre(*end);
 }
 
+// After the objects: a rideable mount turns the objects only its horn takes into Horn sources.
+void ReadMountRows(ReadContext& ctx, LevelSnapshot& s) {
+    ReadMounts(ctx.listing.Of<game::DinoMount>(), ctx.listing.Of<game::DinoHornBreaker>(), ctx.options.paths, s);
+}
+
+void ReadTravel(ReadContext& ctx, LevelSnapshot& s) {
+    ReadTravelLinks(ctx.listing.Of<game::FastTravelStation>(), ctx.listing.Of<game::FastTravelAirBalloon>(),
+                    ctx.options.paths, s);
+}
+
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
     ReadConsumers, ReadQuests, ReadFactories, ReadSpawnables, ReadLevelEnd,
+    ReadMountRows, ReadTravel,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Build index 6: the cemetery, the last themed level, for now the open strip in its own colours with bone heaps."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import travel
 
 SCENE = "scenes/cemetery.json"
 
@@ -10,4 +11,7 @@ THEME = dict(name="Cemetery", ground="#6b6f5a", side="#565a48", sky="#8d95a8", s
 def build():
     level = themed_level(THEME, 6, LEVEL_COMPLETED, "bones")
     level["objects"].append(level_trigger())
+    corner, consumers = travel.cemetery_corner()
+    level["objects"] += corner
+    level["objects"].append(travel.consumers_manager(consumers))
     return level

@@ -1,5 +1,6 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import travel
 
 SCENE = "scenes/snow.json"
 
@@ -10,4 +11,7 @@ THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="
 def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
     level["objects"].append(level_trigger())
+    corner, consumers = travel.snow_corner()
+    level["objects"] += corner
+    level["objects"].append(travel.consumers_manager(consumers))
     return level
