@@ -19,7 +19,10 @@ void CubeFX_Controller::Describe(engine::TypeBuilder<CubeFX_Controller>& type) {
         .Field("audioVolume", &CubeFX_Controller::audioVolume);
 }
 
-void CubeFX_Controller::OnCreate() { rb = sceneObject.GetComponent<engine::RigidBody>(); }
+void CubeFX_Controller::OnCreate() {
+    rb = sceneObject.GetComponent<engine::RigidBody>();
+    lastPosition = transform.Position();
+}
 
 // Listening from enable to disable, so a block switched off and on again still hears the mute.
 void CubeFX_Controller::OnEnable() {
@@ -44,12 +47,22 @@ void CubeFX_Controller::OnSFXStateChanged(bool isMuted) {
     }
 }
 
+float CubeFX_Controller::Speed(const engine::RigidBody& body, float dt) {
+    const engine::vec3 at = transform.Position();
+    const engine::vec3 moved = at - lastPosition;
+    lastPosition = at;
+    // A kinematic body is moved by code (a cart on its track): its own velocity says nothing.
+    if (body.IsKinematic()) return dt > 0 ? glm::length(moved) / dt : 0.0f;
+    return glm::length(body.Velocity());
+}
+
 void CubeFX_Controller::OnUpdate() {
     engine::AudioSource* s = audioSource.Get();
     const engine::RigidBody* body = rb.Get();
-    if (muted || !s || !body) return;
     const float dt = engine::Time::DeltaTime();
-    if (glm::length(body->Velocity()) > moveThresholdLimit) {
+    const float speed = body ? Speed(*body, dt) : 0.0f;
+    if (muted || !s || !body) return;
+    if (speed > moveThresholdLimit) {
         audioLerp = std::clamp(audioLerp + dt * audioLerpInScale, 0.0f, std::max(audioVolume, 0.0f));
         s->SetVolume(audioLerp);
         if (!s->IsPlaying()) s->Play();

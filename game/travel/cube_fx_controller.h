@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -33,8 +34,10 @@ protected:
 
 private:
     void OnSFXStateChanged(bool isMuted);
+    float Speed(const engine::RigidBody& body, float dt);
 
     engine::Ref<engine::RigidBody> rb;
+    engine::vec3 lastPosition{0};
     float audioLerp = 0;
     bool muted = false;
 };
