@@ -23,6 +23,17 @@ from levels.builders import kind, tuft
 # Small helpers.
 
 
+def shaped(name, shape, size, colour, **kw):
+    """A mesh of the given extents on an object of its own. The mesh library makes spheres round
+    and cylinders and cones circular, so uneven ones are unit meshes stretched by the object's
+    scale (an object with no children, so that nothing else stretches)."""
+    x, y, z = size
+    even = x == y == z if shape == "sphere" else x == z
+    if even:
+        return obj(name, components=[mesh(shape, size, colour)], **kw)
+    return obj(name, scale=[x, y, z], components=[mesh(shape, [1, 1, 1], colour)], **kw)
+
+
 def yaw_towards(dx, dz):
     """The yaw (degrees) that turns +Z to face (dx, dz): 90 faces +X."""
     return round(math.degrees(math.atan2(dx, dz)), 2)
@@ -74,21 +85,21 @@ DINO_HOVER = 1.3  # the root's height over the ground it rests on
 def dino_leg(name, x, z):
     return obj(name, position=[x, -0.35, z], children=[
         obj("Thigh", position=[0, -0.25, 0], components=[mesh("capsule", [0.42, 0.7, 0.42], DINO_SKIN)]),
-        obj("Foot", position=[0, -0.62, 0.08], components=[mesh("sphere", [0.42, 0.22, 0.55], DINO_SPOTS)]),
+        shaped("Foot", "sphere", [0.42, 0.22, 0.55], DINO_SPOTS, position=[0, -0.62, 0.08]),
     ])
 
 
 def dino_template():
     head = obj("Head", position=[0, 0.25, 1.25], children=[
-        obj("Skull", components=[mesh("sphere", [0.9, 0.75, 1.0], DINO_SKIN)]),
-        obj("Snout", position=[0, -0.12, 0.45], components=[mesh("sphere", [0.6, 0.45, 0.6], DINO_SKIN)]),
-        obj("Beak", position=[0, -0.22, 0.72], rotation=[90, 0, 0], components=[mesh("cone", [0.32, 0.3, 0.28], DINO_HORN)]),
+        shaped("Skull", "sphere", [0.9, 0.75, 1.0], DINO_SKIN),
+        shaped("Snout", "sphere", [0.6, 0.45, 0.6], DINO_SKIN, position=[0, -0.12, 0.45]),
+        shaped("Beak", "cone", [0.32, 0.3, 0.28], DINO_HORN, position=[0, -0.22, 0.72], rotation=[90, 0, 0]),
         obj("Nose Horn", position=[0, 0.12, 0.72], rotation=[70, 0, 0], components=[mesh("cone", [0.22, 0.5, 0.22], DINO_HORN)]),
         obj("Brow Horn L", position=[-0.24, 0.38, 0.25], rotation=[60, 0, -12], components=[mesh("cone", [0.16, 0.75, 0.16], DINO_HORN)]),
         obj("Brow Horn R", position=[0.24, 0.38, 0.25], rotation=[60, 0, 12], components=[mesh("cone", [0.16, 0.75, 0.16], DINO_HORN)]),
-        obj("Frill", position=[0, 0.28, -0.3], rotation=[-65, 0, 0], components=[mesh("cylinder", [1.5, 0.12, 1.3], DINO_FRILL)]),
-        obj("Eye L", position=[-0.36, 0.1, 0.22], components=[mesh("sphere", [0.13, 0.15, 0.13], "#1b1b1b")]),
-        obj("Eye R", position=[0.36, 0.1, 0.22], components=[mesh("sphere", [0.13, 0.15, 0.13], "#1b1b1b")]),
+        shaped("Frill", "cylinder", [1.5, 0.12, 1.3], DINO_FRILL, position=[0, 0.28, -0.3], rotation=[-65, 0, 0]),
+        shaped("Eye L", "sphere", [0.13, 0.15, 0.13], "#1b1b1b", position=[-0.36, 0.1, 0.22]),
+        shaped("Eye R", "sphere", [0.13, 0.15, 0.13], "#1b1b1b", position=[0.36, 0.1, 0.22]),
     ])
     body = obj("Body", id="dinoBody", components=[
         {"type": "Animator", "controller": "@data/anim/dino.json"},
@@ -100,13 +111,13 @@ def dino_template():
         obj("Future Ground Probe", id="dinoAhead", position=[0, 0, 1.8]),
         obj("Torso", rotation=[90, 0, 0], components=[mesh("capsule", [1.25, 2.3, 1.1], DINO_SKIN)]),
         obj("Belly", position=[0, -0.28, 0.05], rotation=[90, 0, 0], components=[mesh("capsule", [0.95, 1.8, 0.7], DINO_BELLY)]),
-        obj("Back Plate A", position=[0, 0.55, -0.35], components=[mesh("sphere", [0.3, 0.25, 0.45], DINO_SPOTS)]),
-        obj("Back Plate B", position=[0, 0.5, -0.85], components=[mesh("sphere", [0.25, 0.2, 0.35], DINO_SPOTS)]),
+        shaped("Back Plate A", "sphere", [0.3, 0.25, 0.45], DINO_SPOTS, position=[0, 0.55, -0.35]),
+        shaped("Back Plate B", "sphere", [0.25, 0.2, 0.35], DINO_SPOTS, position=[0, 0.5, -0.85]),
         obj("Blanket", position=[0, 0.55, 0.1], components=[mesh("box", [1.15, 0.08, 0.8], "#c0392b")]),
         obj("Blanket Trim", position=[0, 0.5, 0.1], components=[mesh("box", [1.2, 0.06, 0.84], "#ffd24a")]),
         head,
         obj("Tail", position=[0, -0.05, -1.15], children=[
-            obj("Tail Mesh", position=[0, 0, -0.6], rotation=[-95, 0, 0], components=[mesh("cone", [0.55, 1.4, 0.45], DINO_SKIN)])]),
+            shaped("Tail Mesh", "cone", [0.55, 1.4, 0.45], DINO_SKIN, position=[0, 0, -0.6], rotation=[-95, 0, 0])]),
         dino_leg("Leg FL", -0.42, 0.6), dino_leg("Leg FR", 0.42, 0.6), dino_leg("Leg BL", -0.42, -0.6), dino_leg("Leg BR", 0.42, -0.6),
         # The rider sits high enough that the rider's own body never touches the dinosaur's.
         obj("Saddle", id="dinoSaddle", position=[0, 1.22, -0.1]),
@@ -245,7 +256,7 @@ def station_template():
         obj("Platform Ring", layer="Default", position=[0, 0.07, 0], components=[mesh("cylinder", [2.1, 0.06, 2.1], "#9fd3f5")]),
         obj("Signpost", layer="Default", position=[0, 1.3, -1.5], components=[mesh("cylinder", [0.16, 2.6, 0.16], "#6b4a2b")],
             children=[obj("Board", position=[0, 0.9, 0.1], components=[mesh("box", [1.4, 0.7, 0.08], "#f4ead0")]),
-                      obj("Map Mark", position=[0.2, 0.95, 0.16], components=[mesh("sphere", [0.18, 0.18, 0.05], "#e0483c")]),
+                      shaped("Map Mark", "sphere", [0.18, 0.18, 0.05], "#e0483c", position=[0.2, 0.95, 0.16]),
                       obj("Route", position=[-0.2, 0.85, 0.15], rotation=[0, 0, 30], components=[mesh("box", [0.7, 0.05, 0.03], "#3d6fb8")])]),
         obj("Sparkles", layer="Default", position=[0, 0.2, 0], rotation=[-90, 0, 0], components=[
             {"type": "ParticleSystem", "emissionRate": 10, "startLifetime": [1.0, 1.6], "startSpeed": [0.5, 1.0],
@@ -284,8 +295,8 @@ def travel_canvas(id_):
 
 def balloon_template():
     # A band just proud of the envelope round its middle, and one lower down.
-    stripes = [obj("Band", position=[0, 5.6, 0], components=[mesh("sphere", [4.62, 1.0, 4.62], "#ffd24a")]),
-               obj("Low Band", position=[0, 4.35, 0], components=[mesh("sphere", [3.9, 0.55, 3.9], "#3d8bfd")])]
+    stripes = [shaped("Band", "sphere", [4.62, 1.0, 4.62], "#ffd24a", position=[0, 5.6, 0]),
+               shaped("Low Band", "sphere", [3.9, 0.55, 3.9], "#3d8bfd", position=[0, 4.35, 0])]
     wall_h, floor_top = 1.1, 0.2
     walls = [
         obj("Wall Back", position=[0, floor_top + wall_h / 2, -1.25], components=[
@@ -317,7 +328,7 @@ def balloon_template():
         obj("Basket Floor", layer="Ground", position=[0, floor_top / 2, 0], components=[
             mesh("box", [2.6, floor_top, 2.6], "#8a5a34"), {"type": "BoxCollider", "size": [2.6, floor_top, 2.6]}]),
         obj("Basket Rim", position=[0, floor_top + wall_h, 0], components=[mesh("box", [2.7, 0.1, 2.7], "#6b4a2b")]),
-        obj("Envelope", position=[0, 5.6, 0], components=[mesh("sphere", [4.5, 4.2, 4.5], "#e0483c")]),
+        shaped("Envelope", "sphere", [4.5, 4.2, 4.5], "#e0483c", position=[0, 5.6, 0]),
         obj("Envelope Mouth", position=[0, 3.5, 0], components=[mesh("cone", [1.2, 0.9, 1.2], "#e0483c")], rotation=[180, 0, 0]),
         obj("Burner", position=[0, 3.0, 0], components=[mesh("cylinder", [0.4, 0.3, 0.4], "#4a4a4a")], children=[
             obj("Flame", id="burner", position=[0, 0.2, 0], rotation=[-90, 0, 0], components=[
@@ -355,7 +366,7 @@ def horn_boulder(id_, name, pos, colour="#b9834f"):
     """A boulder blocking the way: the vacuum cannot take it and nobody walks through it; the horn
     breaks it for good (it never grows back, so the way stays open)."""
     pieces = [obj("Piece %d" % i, id="%s_k%d" % (id_, i), layer="Props", position=p, components=[
-        mesh("sphere", [0.6, 0.5, 0.55], colour), {"type": "SphereCollider", "radius": 0.25},
+        mesh("sphere", [0.55, 0.55, 0.55], colour), {"type": "SphereCollider", "radius": 0.25},
         {"type": "RigidBody", "mass": 1, "isKinematic": True}])
         for i, p in enumerate([[-0.5, 0.5, 0], [0.5, 0.6, 0.2], [0, 1.3, -0.2], [0.3, 0.4, -0.5], [-0.3, 1.0, 0.4]])]
     return obj(name, id=id_, layer="Resources", position=pos, components=[
@@ -373,8 +384,8 @@ def horn_boulder(id_, name, pos, colour="#b9834f"):
             # Solid to walkers and the dinosaur alike, but not ground to stand on.
             obj("Blocker", layer="Ignore Raycast", position=[0, 1.3, 0], components=[
                 {"type": "BoxCollider", "size": [2.5, 2.6, 1.8]}]),
-            obj("Rock", position=[0, 1.05, 0], components=[mesh("sphere", [2.5, 2.2, 1.9], colour)]),
-            obj("Rock Top", position=[0.3, 2.0, 0.1], components=[mesh("sphere", [1.4, 1.1, 1.2], "#a5703f")]),
+            shaped("Rock", "sphere", [2.5, 2.2, 1.9], colour, position=[0, 1.05, 0]),
+            shaped("Rock Top", "sphere", [1.4, 1.1, 1.2], "#a5703f", position=[0.3, 2.0, 0.1]),
             obj("Crack", position=[-0.2, 1.3, 0.9], rotation=[0, 0, 60], components=[mesh("box", [1.2, 0.08, 0.06], "#5a3a22")]),
         ]),
         obj("Pieces", id="%s_d" % id_, children=pieces),
@@ -396,12 +407,12 @@ def fossil(id_, name, pos, rot):
     ], children=[
         obj("Popup Point", id="%s_p" % id_, position=[0, 2.0, 0]),
         obj("Model", id="%s_m" % id_, children=[
-            obj("Slab", position=[0, 0.2, 0], components=[mesh("sphere", [2.3, 0.55, 1.8], "#a5703f")]),
-            obj("Bed", position=[0, 0.38, 0], components=[mesh("cylinder", [1.7, 0.12, 1.3], "#c99a55")]),
+            shaped("Slab", "sphere", [2.3, 0.55, 1.8], "#a5703f", position=[0, 0.2, 0]),
+            shaped("Bed", "cylinder", [1.7, 0.12, 1.3], "#c99a55", position=[0, 0.38, 0]),
             obj("Spine", position=[0, 0.5, 0], rotation=[0, 0, 90], components=[mesh("capsule", [0.16, 1.6, 0.16], "#f4ead0")]),
-            obj("Skull", position=[1.0, 0.62, 0], components=[mesh("sphere", [0.55, 0.42, 0.5], "#f4ead0")]),
+            shaped("Skull", "sphere", [0.55, 0.42, 0.5], "#f4ead0", position=[1.0, 0.62, 0]),
             obj("Skull Horn", position=[1.25, 0.85, 0], rotation=[0, 0, -60], components=[mesh("cone", [0.14, 0.4, 0.14], "#e8dcc0")]),
-            obj("Eye Hole", position=[1.12, 0.7, 0.2], components=[mesh("sphere", [0.12, 0.12, 0.08], "#5a3a22")]),
+            shaped("Eye Hole", "sphere", [0.12, 0.12, 0.08], "#5a3a22", position=[1.12, 0.7, 0.2]),
         ] + ribs),
     ])
 
@@ -426,7 +437,7 @@ def desert_corner(origin=(-12.0, 0.0, 0.0)):
         horn_boulder("tr_boulder1", "Gap Boulder East", at(10.75, 0, 27)),
     ]
     for i, (x, z, s) in enumerate([(3, 27.2, 1.3), (7, 26.8, 1.6), (18, 27.3, 1.5), (23, 26.9, 1.2), (26.5, 27, 1.4)]):
-        objects.append(obj("Ridge Rock %d" % i, position=at(x, 3.0, z), components=[mesh("sphere", [2.4 * s, 1.4 * s, 2.2 * s], "#a5703f")]))
+        objects.append(shaped("Ridge Rock %d" % i, "sphere", [2.4 * s, 1.4 * s, 2.2 * s], "#a5703f", position=at(x, 3.0, z)))
     objects += [fossil("tr_fossil%d" % i, "Fossil Bed %d" % (i + 1), at(x, 0, z), r) for i, (x, z, r) in
                 enumerate([(12, 33, 20), (18, 38, 110), (6, 39, 200), (15, 43.5, 300)])]
     # The dinosaur, facing the ridge, its mount pad toward the strip.
@@ -437,15 +448,15 @@ def desert_corner(origin=(-12.0, 0.0, 0.0)):
         obj("Dino Sign", position=at(1.4, 0, 9.5), children=[
             obj("Pole", position=[0, 1.0, 0], components=[mesh("cylinder", [0.12, 2.0, 0.12], "#6b4a2b")]),
             obj("Board", position=[0, 1.9, 0], rotation=[0, -90, 0], components=[mesh("box", [1.3, 0.6, 0.08], "#f4ead0")]),
-            obj("Horn Mark", position=[0.06, 1.9, 0], rotation=[0, 0, -90], components=[mesh("cone", [0.3, 0.45, 0.1], "#e07b39")])]),
+            shaped("Horn Mark", "cone", [0.3, 0.45, 0.1], "#e07b39", position=[0.06, 1.9, 0], rotation=[0, 0, -90])]),
     ]
     # The dig wants bones that only the fossils give.
     objects.append(consume_zone("tr_dig", "Fossil Dig", at(17, 0, 13), [("bones", 12)]))
     skeleton = [
-        obj("Skull", position=[0, 1.35, 1.2], components=[mesh("sphere", [0.6, 0.5, 0.75], "#f4ead0")]),
+        shaped("Skull", "sphere", [0.6, 0.5, 0.75], "#f4ead0", position=[0, 1.35, 1.2]),
         obj("Spine", position=[0, 1.3, 0], rotation=[90, 0, 0], components=[mesh("capsule", [0.22, 2.0, 0.22], "#f4ead0")]),
-        obj("Ribs Front", position=[0, 1.0, 0.4], components=[mesh("cylinder", [0.9, 0.12, 0.5], "#e8dcc0")], rotation=[0, 0, 90]),
-        obj("Ribs Back", position=[0, 1.0, -0.4], components=[mesh("cylinder", [0.8, 0.12, 0.45], "#e8dcc0")], rotation=[0, 0, 90]),
+        shaped("Ribs Front", "cylinder", [0.9, 0.12, 0.5], "#e8dcc0", position=[0, 1.0, 0.4], rotation=[0, 0, 90]),
+        shaped("Ribs Back", "cylinder", [0.8, 0.12, 0.45], "#e8dcc0", position=[0, 1.0, -0.4], rotation=[0, 0, 90]),
         obj("Legs", position=[0, 0.5, 0], components=[mesh("box", [0.9, 1.0, 1.4], "#f4ead0")]),
         obj("Tail", position=[0, 1.15, -1.5], rotation=[-100, 0, 0], components=[mesh("cone", [0.25, 1.2, 0.25], "#f4ead0")]),
     ]
@@ -484,12 +495,13 @@ def snow_corner(origin=(-12.0, 0.0, 30.0)):
         objects.append(obj("Icicle %d" % i, position=at(x, shelf_top + h / 2, z), components=[mesh("cone", [0.9, h, 0.9], "#bfe3f5")]))
     # Up: from the field's south end to the shelf. Down: from the shelf to the field's middle.
     objects += balloon("tr_balloonUp", "Sky Balloon", at(6, 0, 5), 90, at(6, 14, 7), at(18, 18, 18.5), at(18, shelf_top, 18.5))
-    objects += balloon("tr_balloonDown", "Return Balloon", at(18.5, shelf_top, 24.5), 180, at(18.5, 18, 22.5),
+    # Its door faces the strip, so that whoever lands in the field walks out toward the level's end.
+    objects += balloon("tr_balloonDown", "Return Balloon", at(18.5, shelf_top, 24.5), 90, at(18.5, 18, 22.5),
                        at(4, 14, 14), at(4, 0, 14))
     objects.append(obj("Balloon Sign", position=at(1.5, 0, 6.5), children=[
         obj("Pole", position=[0, 1.0, 0], components=[mesh("cylinder", [0.12, 2.0, 0.12], "#6d4a30")]),
         obj("Board", position=[0, 1.9, 0], rotation=[0, -90, 0], components=[mesh("box", [1.3, 0.6, 0.08], "#f4ead0")]),
-        obj("Balloon Mark", position=[0.06, 1.95, 0], components=[mesh("sphere", [0.1, 0.4, 0.4], "#e0483c")])]))
+        shaped("Balloon Mark", "sphere", [0.1, 0.4, 0.4], "#e0483c", position=[0.06, 1.95, 0])]))
     # The beacon wants snow; the shelf has its own, so one visit always lights it.
     objects.append(consume_zone("tr_beacon", "Summit Beacon", at(13.5, shelf_top, 21.5), [("snow", 8)]))
     flames = [obj("Crystal %d" % i, position=[0.35 * math.cos(a), 1.25 + 0.18 * i, 0.35 * math.sin(a)],
@@ -615,7 +627,7 @@ def cemetery_corner(origin=(12.0, 0.0, 18.0)):
     objects += [tuft("tr_bones%d" % i, at(x, 0, z), "bones", colours, rng) for i, (x, z) in enumerate(heaps)]
     # The crypt wants bones; its lanterns light one by one.
     objects.append(consume_zone("tr_crypt", "Crypt Lanterns", at(9, 0, 36), [("bones", 10)]))
-    lanterns = [obj("Lantern Flame %d" % i, position=[-2.5 + i, 2.3, 0], components=[mesh("sphere", [0.22, 0.3, 0.22], "#ffcf5a")])
+    lanterns = [shaped("Lantern Flame %d" % i, "sphere", [0.22, 0.3, 0.22], "#ffcf5a", position=[-2.5 + i, 2.3, 0])
                 for i in range(6)]
     objects.append(filler("tr_lanterns", "#tr_crypt:ResourceConsumer", lanterns, at(9, 0, 39.2), children=[
         obj("Crypt", position=[0, 1.2, 0.4], components=[mesh("box", [6.2, 2.4, 0.8], "#6e6a60")]),
