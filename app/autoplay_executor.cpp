@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/autoplay_travel.h"
+#include "app/level_travel.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -315,7 +316,8 @@ void AutoplayExecutor::Walk() {
         pathTime = now;
         pathGoal = goal.spot;
         corner = 1;
-        if (!engine::NavMesh::CalculatePath(here, goal.spot, path)) path.Clear();
+        // From the ground under the player: its middle may be nearer a plateau's top beside it.
+        if (!engine::NavMesh::CalculatePath(GroundUnder(here), goal.spot, path)) path.Clear();
     }
     // Follow the corners; past the last one (or with no path) head straight for the spot.
     while (corner < path.corners.size() && Flat(here, path.corners[corner]) < kCornerReach) ++corner;

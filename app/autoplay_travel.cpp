@@ -37,12 +37,14 @@ bool InBasket(const game::FastTravelAirBalloon& balloon, vec3 player) {
     return std::abs(local.x) < 1.3f && std::abs(local.z) < 1.3f && local.y > -1.0f && local.y < 3.0f;
 }
 
-vec3 DoorFront(const game::FastTravelAirBalloon& balloon) { return balloon.transform.TransformPoint(vec3(0, 1.1f, 2.4f)); }
+vec3 DoorFront(const game::FastTravelAirBalloon& balloon, float distance = 2.4f) {
+    return balloon.transform.TransformPoint(vec3(0, 1.1f, distance));
+}
 
 // Walk up to the door first, then in.
 vec3 BalloonSpot(const game::FastTravelAirBalloon& balloon, vec3 entry, vec3 player) {
     const vec3 local = balloon.transform.InverseTransformPoint(player);
-    const bool linedUp = std::abs(local.x) < 0.45f && local.z > 0;
+    const bool linedUp = std::abs(local.x) < 0.45f && local.z > 0 && local.z < 3.0f;
     return InBasket(balloon, player) || linedUp ? entry : DoorFront(balloon);
 }
 
@@ -51,11 +53,21 @@ vec3 PlayerPosition() {
     return p ? p->transform.Position() : vec3(0);
 }
 
-// On a trip: choosing at a station, or in a balloon's basket until out of its door again.
+// Landed and still in the basket or just before its door: the trip is not over until the
+// player is clear of it, since the walkable surface knows nothing of the basket's walls.
+bool LeavingBasket(const game::FastTravelAirBalloon& b, vec3 here) {
+    if (InBasket(b, here)) return true;
+    const engine::SceneObject* arrival = b.arrivalPoint.Get();
+    const bool landed = arrival && glm::distance(arrival->transform.Position(), b.transform.Position()) < 0.01f;
+    const vec3 local = b.transform.InverseTransformPoint(here);
+    return landed && local.z > 0 && local.z < 3.0f && std::abs(local.x) < 1.3f;
+}
+
+// On a trip: choosing at a station, or flying, or not yet clear of the basket.
 bool TripUnderWay(const Goal& g) {
     if (g.kind != GoalKind::Travel) return false;
     if (const auto* b = dynamic_cast<const game::FastTravelAirBalloon*>(g.what.Get()))
-        return b->IsTravelling() || InBasket(*b, PlayerPosition());
+        return b->IsTravelling() || LeavingBasket(*b, PlayerPosition());
     if (const auto* s = dynamic_cast<const game::FastTravelStation*>(g.what.Get())) return s->IsChoosing();
     return false;
 }
@@ -248,13 +260,14 @@ bool Travelling(AutoplayExecutor& x, BotMemory& memory, double now) {
             return false;
         }
         if (state.phase == 1) {
-            // Landed: out through the door before anything else.
-            if (!InBasket(*balloon, PlayerPosition())) {
+            // Landed: out through the door and clear of it before anything else.
+            const vec3 here = PlayerPosition();
+            if (!LeavingBasket(*balloon, here)) {
                 x.Release();
                 return true;
             }
             Goal out = goal;
-            out.spot = DoorFront(*balloon);
+            out.spot = InBasket(*balloon, here) ? DoorFront(*balloon) : DoorFront(*balloon, 3.6f);
             out.arrive = 0.3f;
             x.SetGoal(std::move(out));
             x.Walk();

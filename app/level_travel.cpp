@@ -172,8 +172,6 @@ void ReadTravelLinks(std::span<game::FastTravelStation* const> stations,
     }
 }
 
-// The ground under a point (a body, a volume's middle), so that a path starts and ends on the
-// surface there rather than on a higher one close by.
 vec3 GroundUnder(vec3 p) {
     const auto* player = game::RigidPlayerController::Instance.Get();
     const engine::LayerMask layers = player ? player->groundLayers : engine::LayerMask::Everything();

@@ -30,6 +30,10 @@ void ReadMounts(std::span<game::DinoMount* const> mounts, std::span<game::DinoHo
 void ReadTravelLinks(std::span<game::FastTravelStation* const> stations,
                      std::span<game::FastTravelAirBalloon* const> balloons, bool paths, LevelSnapshot& s);
 
+// The ground under a point (a body, a volume's middle), so that a path from or to it starts on
+// the surface there rather than on a higher one close by (a plateau beside the player).
+engine::vec3 GroundUnder(engine::vec3 p);
+
 // Whether one can walk from `from` to `to` over the baked walkable surface.
 bool WalkableBetween(engine::vec3 from, engine::vec3 to);
 using FootTest = std::function<bool(engine::vec3 from, engine::vec3 to)>;
