@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Synthesises the sounds of travel and mounts: the dinosaur's footstep loop and its roar, the
 balloon's burner loop and the mine cart's rumble loop, into assets/audio/sfx/ (16-bit mono
-22050 Hz), with the helpers of gen_sounds.py.
+22050 Hz), built from the pieces of gen_sounds.py.
 
 Regenerate with:  python3 tools/gen_travel_sounds.py   (from the repository root)
 Seeded, so a rerun writes byte-identical files. Standard library only.

@@ -20,7 +20,7 @@ from gen_common import mesh, obj, rect, write
 from levels.builders import kind, tuft
 
 # ---------------------------------------------------------------------------------------------
-# Small helpers.
+# Small pieces.
 
 
 def shaped(name, shape, size, colour, **kw):
