@@ -136,8 +136,10 @@ void DinoMount::Mount() {
     DinoController* d = dino.Get();
     engine::SceneObject* seat = saddle.Get();
     if (!p || !d || !seat) {
-        engine::Log::Warning("DinoMount on " + sceneObject.Path() + " cannot seat anyone: it needs " +
-                             (!p ? "a player" : !d ? "its dinosaur" : "a saddle") + ".");
+        if (!reportedCannotSeat)
+            engine::Log::Warning("DinoMount on " + sceneObject.Path() + " cannot seat anyone: it needs " +
+                                 (!p ? "a player" : !d ? "its dinosaur" : "a saddle") + ".");
+        reportedCannotSeat = true;
         return;
     }
     Play(mountVFX);
@@ -168,11 +170,15 @@ void DinoMount::Dismount() {
                                          : (d ? d->transform.Position() : p->transform.Position());
     const std::optional<vec3> standAt = FindStandingPoint(*p, wanted);
     if (!standAt) {
-        // Better carried on than put down inside a wall or over a drop.
-        engine::Log::Warning("DinoMount on " + sceneObject.Path() +
-                             " found no ground free to put the rider down near the dismount point; the rider stays on.");
+        // Better carried on than put down inside a wall or over a drop. One line until the
+        // rider does get off, however often they try here.
+        if (!reportedNoGround)
+            engine::Log::Warning("DinoMount on " + sceneObject.Path() +
+                                 " found no ground free to put the rider down near the dismount point; the rider stays on.");
+        reportedNoGround = true;
         return;
     }
+    reportedNoGround = false;
     Play(dismountVFX);
     if (engine::SceneObject* off = dismountTriggerGO.Get()) off->SetActive(false);
     if (d) d->SetControlled(false);

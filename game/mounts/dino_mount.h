@@ -58,6 +58,8 @@ private:
     engine::Ref<engine::SceneObject> playerDefaultParent;
     engine::quat riderRotation = engine::kIdentityRotation;  // the player's own, given back on dismount
     bool ridden = false;
+    bool reportedCannotSeat = false;
+    bool reportedNoGround = false;
 };
 
 }  // namespace game

@@ -52,8 +52,10 @@ void FastTravelAirBalloon::OnBasketEntered(engine::Collider*) {
     if (isTravelling) return;
     engine::SceneObject* depart = departPoint.Get();
     if (!depart || !teleportationPoint || !arrivalPoint) {
-        engine::Log::Warning("FastTravelAirBalloon on " + sceneObject.Path() +
-                             " needs its departure, teleport and arrival points; it stays docked.");
+        if (!reportedNoRoute)
+            engine::Log::Warning("FastTravelAirBalloon on " + sceneObject.Path() +
+                                 " needs its departure, teleport and arrival points; it stays docked.");
+        reportedNoRoute = true;
         return;
     }
     if (engine::SceneObject* door = doorGO.Get()) door->SetActive(true);

@@ -62,6 +62,7 @@ private:
     bool isTravelling = false;
     engine::RoutineHandle moving;
     unsigned legs = 0;  // moves started; a move whose leg is past stops touching the balloon
+    bool reportedNoRoute = false;
 };
 
 }  // namespace game

@@ -76,7 +76,9 @@ void FastTravelStation::OnPlayerEntered(engine::Collider* other) {
     bool any = CreateButton(this, &player->sceneObject);
     for (const auto& target : targetStations) {
         if (!target) {
-            engine::Log::Warning("FastTravelStation on " + sceneObject.Path() + " lists a target station that is missing.");
+            if (!reportedMissingTarget)
+                engine::Log::Warning("FastTravelStation on " + sceneObject.Path() + " lists a target station that is missing.");
+            reportedMissingTarget = true;
             continue;
         }
         any = CreateButton(target.Get(), &player->sceneObject) || any;
@@ -91,14 +93,18 @@ void FastTravelStation::OnPlayerEntered(engine::Collider* other) {
 bool FastTravelStation::CreateButton(FastTravelStation* station, engine::SceneObject* player) {
     engine::Canvas* canvas = fastTravelCanvas.Get();
     if (!buttonTemplate || !canvas) {
-        engine::Log::Error("FastTravelStation on " + sceneObject.Path() + " needs a button template and a canvas.");
+        if (!reportedNoButtons)
+            engine::Log::Error("FastTravelStation on " + sceneObject.Path() + " needs a button template and a canvas.");
+        reportedNoButtons = true;
         return false;
     }
     engine::SceneObject* copy = engine::Instantiate(buttonTemplate, &canvas->transform);
     FastTravelButton* button = copy ? copy->GetComponentInChildren<FastTravelButton>(true) : nullptr;
     if (!button) {
-        engine::Log::Error("FastTravelStation on " + sceneObject.Path() + ": its button template " +
-                           buttonTemplate->path + " carries no FastTravelButton.");
+        if (!reportedNoButtons)
+            engine::Log::Error("FastTravelStation on " + sceneObject.Path() + ": its button template " +
+                               buttonTemplate->path + " carries no FastTravelButton.");
+        reportedNoButtons = true;
         if (copy) GetWorld().Destroy(copy);
         return false;
     }

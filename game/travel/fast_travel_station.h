@@ -59,6 +59,8 @@ private:
     engine::Ref<engine::SceneObject> traveller;
     std::vector<engine::Ref<FastTravelButton>> activeFastTravelButtons;
     std::vector<engine::Ref<engine::SceneObject>> buttonCopies;  // what the template copies made
+    bool reportedNoButtons = false;
+    bool reportedMissingTarget = false;
 };
 
 }  // namespace game
