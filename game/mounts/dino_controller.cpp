@@ -144,6 +144,12 @@ void DinoController::OnPhysicsStep() {
     }
 }
 
+void DinoController::SetControlled(bool controlled) {
+    isControlled = controlled;
+    if (!controlled)
+        if (engine::Animator* anim = animator.Get()) anim->SetFloat(moveBlendId, 0);
+}
+
 void DinoController::Attack() {
     if (engine::Animator* anim = animator.Get()) anim->SetTrigger(attackId);
 }

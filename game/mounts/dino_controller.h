@@ -47,7 +47,8 @@ public:
     engine::Ref<engine::Animator> animator;            // "Move Blend", "Attack"
     const SFXClip* runSFX = nullptr;
 
-    void SetControlled(bool controlled) { isControlled = controlled; }
+    // Let go, it stands: its "Move Blend" drops to 0 at once, as the player's does.
+    void SetControlled(bool controlled);
     void SetCanMove(bool value) { canMove = value; }
     void Attack();
     void PlayRunSFX();

@@ -31,7 +31,7 @@ TEST_F(DinoControllerTest, RiddenSpeedFollowsTheSquaredStick) {
     }
 }
 
-TEST_F(DinoControllerTest, UnriddenItIgnoresTheStickAndLeavesItsMoveBlend) {
+TEST_F(DinoControllerTest, UnriddenItIgnoresTheStickAndLeavesItsMoveBlendAlone) {
     LoadDino();
     Mount();
     SetStick({-1, 0});
@@ -39,11 +39,13 @@ TEST_F(DinoControllerTest, UnriddenItIgnoresTheStickAndLeavesItsMoveBlend) {
     ASSERT_NEAR(MoveBlend(), 1, 0.01f);
     mount->Dismount();
     ASSERT_FALSE(dino->IsControlled());
+    EXPECT_EQ(MoveBlend(), 0);  // it stands at once, rather than run on the spot
     const vec3 at = DinoPosition();
+    dino->animator->SetFloat("Move Blend", 0.5f);
     Step(1);  // the stick is still held (and walks the player away)
     EXPECT_NEAR(glm::distance(DinoPosition(), at), 0, 0.02f);
     EXPECT_EQ(dino->CurrentSpeed(), 0);
-    EXPECT_NEAR(MoveBlend(), 1, 0.01f);  // written only while ridden
+    EXPECT_EQ(MoveBlend(), 0.5f);  // written only while ridden
 }
 
 TEST_F(DinoControllerTest, StopsAtALedgeAndCanStillTurn) {
