@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/autoplay_economy.h"
 #include "app/autoplay_travel.h"
 #include "app/level_travel.h"
 #include "engine/core/time.h"
@@ -176,6 +177,10 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Step)] = Stepping;
     a[static_cast<size_t>(GoalKind::Wait)] = Walking;
     a[static_cast<size_t>(GoalKind::LevelEnd)] = Walking;
+    a[static_cast<size_t>(GoalKind::Claim)] = Claiming;
+    a[static_cast<size_t>(GoalKind::Trade)] = Trading;
+    a[static_cast<size_t>(GoalKind::Visit)] = Visiting;
+    a[static_cast<size_t>(GoalKind::BuyHat)] = BuyingHat;
     a[static_cast<size_t>(GoalKind::Ride)] = Riding;
     a[static_cast<size_t>(GoalKind::Dismount)] = Dismounting;
     a[static_cast<size_t>(GoalKind::Travel)] = Travelling;

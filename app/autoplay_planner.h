@@ -36,11 +36,15 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Claim,     // touch a gold chest and claim its coins
+    Trade,     // tap a trader's trade button
+    Visit,     // walk into the volume that completes an event quest
+    BuyHat,    // buy a hat in the hat shop
     Ride,      // get on a mount and ride it into a resource its horn harvests
     Dismount,  // get off the mount
     Travel,    // take a station or a balloon to where the goal after it can be walked to
 };
-constexpr size_t kGoalKinds = 10;
+constexpr size_t kGoalKinds = 14;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/level_end_check.h"
+#include "app/level_creatures_check.h"
+#include "app/level_economy_check.h"
 #include "app/level_file_scan.h"
+#include "app/level_floor_check.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "app/level_requirements.h"
@@ -164,6 +168,9 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
                                          std::to_string(h.Scenes().ActiveBuildIndex()) +
                                          " within " + std::to_string(options.frames) + " frames"});
         TakeLines(capture, file, "running", result.issues);
+        CheckFloor(h.GetWorld(), file, result.issues);
+        CheckLevelEnd(h.GetWorld(), file, result.issues);
+        CheckCreaturePlacement(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;
@@ -174,6 +181,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     TakeLines(capture, file, "teardown", result.issues);
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
+    CheckEconomy(level, file, reach, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }
 

@@ -57,9 +57,14 @@ def wall(name, x0, x1, z0, z1, height, colour, layer="Props"):
         mesh("box", [sx, height, sz], colour), {"type": "BoxCollider", "size": [sx, height, sz]}])
 
 
-def consumers_manager(refs):
-    """The level's ResourceConsumersManager for `refs` (for levels that have no other consumers)."""
-    return obj("Consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": list(refs)}])
+def list_consumers(level, refs):
+    """Adds `refs` to the level's own consumers registry (the strip levels bring an empty one)."""
+    for o in level["objects"]:
+        for c in o.get("components", []):
+            if c.get("type") == "ResourceConsumersManager":
+                c.setdefault("ResourceConsumers", []).extend(refs)
+                return
+    level["objects"].append(obj("Consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": list(refs)}]))
 
 
 def consume_zone(id_, name, pos, needs):

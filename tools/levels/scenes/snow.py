@@ -1,5 +1,7 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import creatures
+from levels.features import economy
 from levels.features import travel
 
 SCENE = "scenes/snow.json"
@@ -10,8 +12,11 @@ THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="
 
 def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
+    level["objects"] += creatures.snow_corner(on_home=[{"target": "#penguinsHome:PenguinsQuest", "method": "IncrementPenguinsCount"}])
+    level["objects"] += economy.penguins_counter(creatures.snow_pen())
     level["objects"].append(level_trigger())
+    level["objects"] += economy.strip_corner("snow", level)
     corner, consumers = travel.snow_corner()
     level["objects"] += corner
-    level["objects"].append(travel.consumers_manager(consumers))
+    travel.list_consumers(level, consumers)
     return level
