@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/autoplay_economy.h"
+#include "app/autoplay_devices.h"
 #include "app/level_rules.h"
 
 namespace app {
@@ -23,6 +24,7 @@ constexpr Way kWays[] = {
     {GoalKind::Harvest, 0},  // Object
     {GoalKind::Step, 2},     // Pad
     {GoalKind::Pay, 1},      // Factory
+    {GoalKind::Turn, 2},     // Handle
     {GoalKind::Ride, 1},     // Horn
 };
 static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Horn) + 1);
@@ -165,6 +167,8 @@ private:
             g.text = "waiting for the level to open up";
             return g;
         }
+        // Puzzles open ways and rewards: solved before the level is left.
+        if (const Puzzle* p = NextPuzzle(s, m.blocked)) return SolveGoal(*p);
         if (!s.hasLevelEnd) {
             g.kind = GoalKind::Wait;
             g.go = false;
@@ -258,6 +262,11 @@ private:
                          (direct ? " (" + std::to_string(more) + " more)" : "");
                 break;
             case GoalKind::Step: g.text = "stepping on " + name + " for " + KindName(kind) + " " + purpose; break;
+            case GoalKind::Turn:
+                g.spot = HandleSpot(s, src);
+                g.arrive = 0.6f;
+                g.text = "turning " + name + " for " + KindName(kind) + " " + purpose;
+                break;
             default: g.text = "using " + name + " for " + KindName(kind) + " " + purpose; break;
         }
         return true;

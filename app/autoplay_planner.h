@@ -40,11 +40,13 @@ enum class GoalKind : uint8_t {
     Trade,     // tap a trader's trade button
     Visit,     // walk into the volume that completes an event quest
     BuyHat,    // buy a hat in the hat shop
+    Turn,      // walk round a capstan until it drops something
+    Solve,     // step on a puzzle's pieces in the solution's order
     Ride,      // get on a mount and ride it into a resource its horn harvests
     Dismount,  // get off the mount
     Travel,    // take a station or a balloon to where the goal after it can be walked to
 };
-constexpr size_t kGoalKinds = 14;
+constexpr size_t kGoalKinds = 16;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

@@ -10,6 +10,7 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    puzzles.Clear();
     mounts.Clear();
     links.Clear();
     hasInventory = false;

@@ -101,6 +101,7 @@ enum class SourceKind : uint8_t {
     Object,   // a resource object the vacuum gathers where it stands
     Pad,      // a spawner: stepping on it drops a spawnable object
     Factory,  // paid a batch of one kind, it makes another
+    Handle,   // a capstan: turning it drops a spawnable object
     Horn,     // a resource object the vacuum cannot take, harvested by a ridden mount's horn
 };
 
@@ -139,6 +140,19 @@ struct Spawnable {
     int stock = 0;
     bool vacuum = true;
     bool seen = true;  // false: the pool has handed nothing out yet and this is a guess
+};
+
+// A puzzle the bot solves from the level's data: the spots to step on, in the solution's order
+// (app/autoplay_devices.h).
+struct Puzzle {
+    engine::Ref<engine::Component> ref;
+    std::string name;
+    std::string path;
+    std::vector<engine::vec3> steps;   // where each piece of the solution is stepped on
+    std::vector<engine::vec3> others;  // the puzzle's pieces that are not in the solution
+    int done = 0;                      // pieces of the solution matched so far
+    bool solved = false;
+    bool open = false;  // every piece can be stepped on now
 };
 
 struct Held {
@@ -185,6 +199,7 @@ struct LevelSnapshot {
     Rows<Spawnable> spawnables;
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
+    Rows<Puzzle> puzzles;
     Rows<Mount> mounts;
     Rows<TravelLink> links;
     bool hasInventory = false;

@@ -24,6 +24,7 @@
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
 #include "game/creatures/creatures_registration.h"
+#include "game/devices/devices_registration.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_floor.h"
@@ -180,6 +181,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTravelTypes(registry);
     RegisterMountTypes(registry);
     RegisterCreatureTypes(registry);
+    RegisterDeviceTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }

@@ -2,6 +2,7 @@
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
+from levels.features import devices
 from levels.features import travel
 
 SCENE = "scenes/snow.json"
@@ -16,6 +17,7 @@ def build():
     level["objects"] += economy.penguins_counter(creatures.snow_pen())
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
+    level["objects"] += devices.snow_corner()
     corner, consumers = travel.snow_corner()
     level["objects"] += corner
     travel.list_consumers(level, consumers)
