@@ -25,6 +25,7 @@
 #include "game/player/on_screen_stick.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/resources/resource_object.h"
+#include "game/travel/fast_travel_air_balloon.h"
 #include "game/travel/fast_travel_button.h"
 #include "game/travel/fast_travel_station.h"
 #include "tests/support/find_any.h"
@@ -187,6 +188,45 @@ TEST_F(TravelWindowTest, TheTrailheadOverviewItsTripAndARideThroughTheBoulders) 
     const glm::vec3 skin = ride.At(back, 2);
     EXPECT_GT(skin.y, skin.x) << "the dinosaur's skin";
     EXPECT_GT(skin.y, skin.z) << "the dinosaur's skin";
+}
+
+TEST_F(TravelWindowTest, TheSkyBalloonClimbsWithItsDoorShutAndLandsOnTheIceShelf) {
+    engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
+    scenes->LoadSceneFile("scenes/snow.json", 4);
+    Step(0.5f, 0.1f);
+    auto* player = game::RigidPlayerController::Instance.Get();
+    ASSERT_NE(player, nullptr);
+    engine::SceneObject* root = Any("Sky Balloon");
+    ASSERT_NE(root, nullptr);
+    auto* balloon = root->GetComponent<game::FastTravelAirBalloon>();
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_FALSE(balloon->doorGO->ActiveSelf());
+    const float shelf = balloon->arrivalPoint->transform.Position().y;
+
+    // In front of its door first, so that the camera has come along, then into the basket.
+    player->Body()->Teleport(root->transform.Position() + root->transform.Forward() * 3.5f + vec3(0, 1.1f, 0),
+                             player->transform.Rotation());
+    Step(8.0f, 0.1f);
+    player->Body()->Teleport(root->transform.Position() + vec3(0, 1.3f, 0), player->transform.Rotation());
+    Step(0.8f, 0.1f);
+    ASSERT_TRUE(balloon->IsTravelling());
+    EXPECT_TRUE(balloon->doorGO->ActiveSelf());
+    const Picture ride = Shoot("balloon_ride");
+    ASSERT_EQ(ride.width, kWidth);
+    // The wicker basket, rising with the player the camera follows.
+    const vec2 basket = vec2(ui->WorldToScreenPoint(root->transform.Position() + vec3(0, 0.7f, 0)));
+    ASSERT_TRUE(basket.x > 0 && basket.x < kWidth && basket.y > 0 && basket.y < kHeight);
+    const glm::vec3 wood = ride.At(basket, 2);
+    EXPECT_GT(wood.x, wood.y) << "the basket";
+    EXPECT_GT(wood.y, wood.z) << "the basket";
+
+    for (float t = 0; t < 15 && balloon->IsTravelling(); t += 0.1f) Step(0.1f, 0.1f);
+    EXPECT_FALSE(balloon->IsTravelling());
+    EXPECT_FALSE(balloon->doorGO->ActiveSelf());
+    Step(0.5f, 0.1f);
+    EXPECT_GT(player->transform.Position().y, shelf + 0.5f);
+    EXPECT_TRUE(player->IsGrounded());
+    Shoot("balloon_landed");
 }
 
 }  // namespace
