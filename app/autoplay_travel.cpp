@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/level_travel.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_system.h"
+#include "game/devices/platforms.h"
 #include "game/mounts/dino_controller.h"
 #include "game/mounts/dino_mount.h"
 #include "game/player/rigid_player_controller.h"
@@ -126,6 +131,25 @@ const Mount* NearestMount(const LevelSnapshot& s) {
     return best;
 }
 
+// Stranded up high with no way from here: the lower end of a lift that stands on this floor, when
+// a way starts there. The walk boards the lift by itself (autoplay_devices.h). Only ever down, so
+// that two floors without a way can never send the bot up and down for ever.
+std::optional<vec3> LiftDown(const LevelSnapshot& level, vec3 spot, std::span<const engine::Component* const> blocked) {
+    std::vector<game::Elevator*> lifts;
+    engine::World::Instance().FindAllOfType(lifts);
+    const float floor = GroundUnder(level.player).y;
+    for (const game::Elevator* e : lifts) {
+        const game::ArrivalStation* a = e->firstStation.Get();
+        const game::ArrivalStation* b = e->secondStation.Get();
+        if (!a || !b || !e->platform || !e->IsActiveAndEnabled()) continue;
+        vec3 top = a->Destination().Position(), bottom = b->Destination().Position();
+        if (top.y < bottom.y) std::swap(top, bottom);
+        if (std::abs(floor - top.y) > 1.0f || top.y - bottom.y < 1.0f) continue;
+        if (FindRoute(level, bottom, spot, WalkableBetween, blocked).found) return bottom;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool BotRides() {
@@ -167,7 +191,20 @@ Goal RouteGoal(const LevelSnapshot& level, Goal planned, const Goal& current,
     if (!planned.go || planned.kind == GoalKind::None || !level.hasPlayer || !engine::NavMesh::IsBuilt())
         return planned;
     const Route route = FindRoute(level, level.player, planned.spot, WalkableBetween, blocked);
-    if (!route.found || route.link < 0) return planned;
+    if (!route.found) {
+        const std::optional<vec3> landing = LiftDown(level, planned.spot, blocked);
+        if (!landing) return planned;
+        Goal down;
+        down.kind = GoalKind::Wait;
+        down.point = planned.point;
+        down.target = planned.target;
+        down.resource = planned.resource;
+        down.spot = *landing;
+        down.arrive = 0.6f;
+        down.text = "taking the lift on the way to: " + planned.text;
+        return down;
+    }
+    if (route.link < 0) return planned;
     const TravelLink& link = level.links[static_cast<size_t>(route.link)];
     Goal trip;
     trip.kind = GoalKind::Travel;
