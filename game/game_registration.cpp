@@ -33,6 +33,7 @@
 #include "game/inventory/resource_ui_e.h"
 #include "game/inventory/resources_manager.h"
 #include "game/inventory/ui_manager.h"
+#include "game/minigames/minigames_registration.h"
 #include "game/player/fixed_joystick.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/input_manager.h"
@@ -160,6 +161,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<VacuumComponents>("VacuumComponents");
     registry.Register<HoseAnimator>("HoseAnimator");
     registry.Register<VacuumCollector>("VacuumCollector");
+
+    RegisterMinigameTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }
