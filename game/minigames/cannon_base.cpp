@@ -151,6 +151,7 @@ void CannonBase::LeaveCannon() {
         engine::VirtualCamera* back = prevVCam.Get();
         if (!back || IsCannonCamera(back)) back = rig->initialCam.Get();
         rig->SetActiveVirtualCamera(back);
+        reclaimingView = true;
     }
     if (RigidPlayerController* p = Player()) p->SetControlled(true);
     if (InputManager* i = Input()) i->SetInput(true);
@@ -165,8 +166,9 @@ void CannonBase::OnUpdate() {
         // A cutscene or another cannon may hand the view back to this one after it was left:
         // a cannon's view never stays live without the player in the seat.
         CameraRig* rig = Rig();
-        if (rig && vCam && rig->GetActiveVCam() == vCam.Get())
-            rig->SetActiveVirtualCamera(CameraToReturnTo(*rig));
+        const bool live = rig && vCam && rig->GetActiveVCam() == vCam.Get();
+        if (live && !reclaimingView) rig->SetActiveVirtualCamera(CameraToReturnTo(*rig));
+        reclaimingView = live;
         return;
     }
     Aim();

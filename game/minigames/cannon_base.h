@@ -102,6 +102,7 @@ private:
     engine::Ref<engine::VirtualCamera> prevVCam;
     engine::vec2 prevPointerPosition{0};
     bool dragging = false;
+    bool reclaimingView = false;  // a switch away from this cannon's view is on its way
     float ballMass = 1;
     bool warnedNoBullet = false;
 };
