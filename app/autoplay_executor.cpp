@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -174,6 +175,7 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Step)] = Stepping;
     a[static_cast<size_t>(GoalKind::Wait)] = Walking;
     a[static_cast<size_t>(GoalKind::LevelEnd)] = Walking;
+    a[static_cast<size_t>(GoalKind::Cannon)] = PlayingRound;
     return a;
 }();
 

@@ -34,8 +34,9 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Cannon,    // take a cannon and win its round (autoplay_cannons.h)
 };
-constexpr size_t kGoalKinds = 7;
+constexpr size_t kGoalKinds = 8;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_cannons_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
@@ -172,6 +173,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     TakeLines(capture, file, "teardown", result.issues);
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
+    CheckRounds(level, file, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }
 

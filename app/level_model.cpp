@@ -10,6 +10,7 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    rounds.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

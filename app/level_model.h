@@ -69,10 +69,11 @@ struct Need {
     int Missing() const { return required > delivered ? required - delivered : 0; }
 };
 
-enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory };
+enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Round };
 
 // Somewhere the player hands resources over: a consumer (areas, stairs), a requirements quest,
-// a vacuum shop (its price is the next upgrade) or a factory's panel (one batch of its input).
+// a vacuum shop (its price is the next upgrade) or a factory's panel (one batch of its input);
+// or a cannon round the level needs won (no needs; its volume is the seat of its cannon).
 struct DeliveryPoint {
     PointKind kind = PointKind::Consumer;
     engine::Ref<engine::Component> ref;
@@ -143,6 +144,23 @@ struct Held {
     int amount = 0;
 };
 
+// A round of target shooting and the cannon whose seat starts it (autoplay_cannons.h).
+struct Round {
+    engine::Ref<engine::Component> ref;     // the round's CannonTargetsManager
+    engine::Ref<engine::Component> cannon;  // the cannon whose taking starts it, if any
+    std::string name;
+    std::string path;
+    engine::vec3 seat{0};  // the middle of the volume that seats the player at that cannon
+    bool hasCannon = false;
+    bool hasSeat = false;
+    int targets = 0;    // targets listed
+    int goal = 0;
+    int most = -1;      // the most a round can score; -1 when targets come back again and again
+    bool played = false;  // the level listens to its win: the bot plays it
+    bool running = false;
+    bool won = false;
+};
+
 struct Upgrade {
     std::vector<Need> needs;  // the designer's list, unnamed kinds included
 };
@@ -153,6 +171,7 @@ struct LevelSnapshot {
     Rows<Spawnable> spawnables;
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
+    Rows<Round> rounds;          // each also a Round delivery point when played
     bool hasInventory = false;
     int vacuumLevel = 1;
     bool growing = false;  // new ground is still growing after a completion

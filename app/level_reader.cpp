@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "app/level_rules.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -16,6 +17,8 @@
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
 #include "game/inventory/inventory.h"
+#include "game/minigames/cannon_base.h"
+#include "game/minigames/cannon_targets_manager.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
@@ -364,10 +367,15 @@ void ReadLevelEnd(ReadContext& ctx, LevelSnapshot& s) {
     s.levelEnd = VolumeCentre(*end);
 }
 
+void ReadRounds(ReadContext& ctx, LevelSnapshot& s) {
+    ReadCannonRounds(ctx.listing.Of<game::CannonTargetsManager>(), ctx.listing.Of<game::CannonBase>(),
+                     ctx.listing.Of<game::CustomTrigger>(), ctx.options.paths, s);
+}
+
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadSpawnables, ReadLevelEnd,
+    ReadConsumers, ReadQuests, ReadFactories, ReadSpawnables, ReadLevelEnd, ReadRounds,
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
+from levels.features import cannons
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 
 SCENE = "scenes/snow.json"
@@ -9,5 +10,6 @@ THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="
 
 def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
+    level["objects"] += cannons.snow_gallery([-30, 0, -6])
     level["objects"].append(level_trigger())
     return level
