@@ -123,14 +123,14 @@ def hud(p, shots=0, leave=False, goal_text=""):
             obj("Back", components=[rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
                                     {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#1b2a22c8",
                                      "raycastTarget": False}]),
-            label("Caption", goal_text, 30, "#cfe8d4", anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1],
-                  anchoredPosition=[0, -10], sizeDelta=[0, 40]),
             obj("Hits", id=p + "_hits", components=[
-                rect(anchorMin=[0, 0], anchorMax=[0.6, 1], sizeDelta=[0, -40], anchoredPosition=[0, -18]),
-                {"type": "UIText", "text": "0/0", "fontSize": 64, "alignment": "MiddleCenter", "color": GOLD}]),
+                rect(anchorMin=[0, 0.3], anchorMax=[0.6, 1], sizeDelta=[0, 0]),
+                {"type": "UIText", "text": "0/0", "fontSize": 66, "alignment": "MiddleCenter", "color": GOLD}]),
+            label("Hits Caption", goal_text, 28, "#cfe8d4", anchorMin=[0, 0], anchorMax=[0.6, 0.34], sizeDelta=[0, 0]),
             obj("Time", id=p + "_time", components=[
-                rect(anchorMin=[0.6, 0], anchorMax=[1, 1], sizeDelta=[0, -40], anchoredPosition=[0, -18]),
-                {"type": "UIText", "text": "30", "fontSize": 52, "alignment": "MiddleCenter", "color": WHITE}]),
+                rect(anchorMin=[0.6, 0.3], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                {"type": "UIText", "text": "30", "fontSize": 56, "alignment": "MiddleCenter", "color": WHITE}]),
+            label("Time Caption", "seconds", 28, "#cfe8d4", anchorMin=[0.6, 0], anchorMax=[1, 0.34], sizeDelta=[0, 0]),
         ], anchoredPosition=[0, -34], pivot=[0.5, 1], sizeDelta=[440, 150], **top),
         panel(p + "_charge", [
             obj("Bar Back", components=[rect(anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0], sizeDelta=[0, 44]),
@@ -206,7 +206,7 @@ def cannon(p, pos, yaw, kind, fields, seat_calls, body="#6d5438", barrel="#3d404
             obj("Arrow", position=[0, 0.05, 0.45], rotation=[90, 0, 0], components=[mesh("cone", [0.35, 0.35, 0.08], WHITE)])]),
         obj("Cannon Camera", id=p + "_cam", components=[
             {"type": "VirtualCamera", "priority": 0, "follow": "#%s_pivot" % p, "lookAt": "#%s_lookAt" % p,
-             "body": "Follow", "followBody": {"offset": [0.9, 1.5, -4.2], "space": "TargetLocal", "damping": [0.15, 0.15, 0.15]},
+             "body": "Follow", "followBody": {"offset": [0.7, 2.1, -4.6], "space": "TargetLocal", "damping": [0.15, 0.15, 0.15]},
              "aim": "LookAt", "aimSettings": {"damping": 0.1}, "lens": {"fieldOfView": 55}}]),
     ]
     if hud_obj:
@@ -286,6 +286,7 @@ def bullseye(p, i, pos, yaw, height=1.1, kind="Rotation", colours=("#e0483c", WH
             {"type": "BoxCollider", "isTrigger": True, "size": [1.4, 1.4, 0.12]},
             {"type": "CustomObjectTypeTrigger", "objectTypes": ["CannonBall"]}]),
     ]
+    board = [dict(o, position=[o["position"][0], o["position"][1] + height, o["position"][2]]) for o in board]
     return obj("Target %d" % i, id=t, position=pos, rotation=[0, yaw, 0], components=[
         {"type": "BullseyeTarget", "trigger": "#%s_zone:CustomObjectTypeTrigger" % t, "uiPosition": "#%s_pop" % t,
          "score": 1, "scoreTextColor": GOLD, "showAnimationDuration": 0.4, "hideAnimationDuration": 0.35,
@@ -293,9 +294,12 @@ def bullseye(p, i, pos, yaw, height=1.1, kind="Rotation", colours=("#e0483c", WH
          "targetPivotTransform": "#%s_pivot" % t, "animationType": kind, "targetHitRotation": [-90, 0, 0],
          "showMotionType": "EaseOutBounce"}],
         children=[
-            obj("Post", layer="Props", position=[0, height / 2, -0.05], components=[
-                mesh("cylinder", [0.14, height, 0.14], "#7a5230"), {"type": "BoxCollider", "size": [0.14, height, 0.14]}]),
-            obj("Pivot", id=t + "_pivot", position=[0, height, 0], children=board),
+            # The whole target, post and board, falls flat on its back when down.
+            obj("Pivot", id=t + "_pivot", children=[
+                obj("Post", layer="Props", position=[0, height / 2, -0.05], components=[
+                    mesh("cylinder", [0.14, height, 0.14], "#7a5230"), {"type": "BoxCollider", "size": [0.14, height, 0.14]}]),
+            ] + board),
+            obj("Base", position=[0, 0.04, 0], components=[mesh("cylinder", [0.5, 0.08, 0.5], "#5a3f28")]),
             obj("Score Point", id=t + "_pop", position=[0, height + 1.8, 0]),
         ])
 
@@ -326,7 +330,7 @@ def grass_range(origin, on_win):
                       on_win + [call("#%s:CannonController" % p, "LeaveCannon")],
                       extra={"onRoundLost": [call("#%s:CannonController" % p, "LeaveCannon")]}),
         confetti(p, at(12, 7.75, 0.5)),
-        sign("Range Sign", at(1.2, 3.2), -120, "<b>Cannon Range</b>\nHit %d boards in 30 s\nto open the orchard" % goal),
+        sign("Range Sign", at(0.9, 12.2), 70, "<b>Cannon Range</b>\nHit %d boards in 30 s\nto open the orchard" % goal),
         # A low fence along the far side keeps the balls' landing out of the valley's view.
         obj("Backstop", layer="Props", position=at(15.6, 7.75, 0.6), components=[
             mesh("box", [0.3, 1.2, 15.0], "#7a5230"), {"type": "BoxCollider", "size": [0.3, 1.2, 15.0]}]),
@@ -385,7 +389,7 @@ def snow_gallery(origin):
         obj("Gallery Gift", id=p + "_gift", position=at(11.0, 9.0), components=[
             {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json", "resourceToSpawn": "@data/spawnables/stone_pile.json",
              "spawnPosition": "#%s_gift" % p}]),
-        sign("Gallery Sign", at(6.0, 8.5), 180, "<b>Snowball Gallery</b>\nSit down and knock over\n8 snowmen for a gift"),
+        sign("Gallery Sign", at(16.0, 7.0), 150, "<b>Snowball Gallery</b>\nSit down and knock over\n8 snowmen for a gift"),
     ] + men
     return objects
 
@@ -547,7 +551,7 @@ def cemetery_yard(origin):
         obj("Yard Gift", id=p + "_gift", position=at(13.5, 7.0), components=[
             {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json", "resourceToSpawn": "@data/spawnables/stone_pile.json",
              "spawnPosition": "#%s_gift" % p}]),
-        sign("Yard Sign", at(8.0, 6.5), 180, "<b>Restless Yard</b>\nKnock down 5 skeletons\nShoot the red rings to open the crypt"),
+        sign("Yard Sign", at(19.0, 5.0), 150, "<b>Restless Yard</b>\nKnock down 5 skeletons\nShoot the red rings to open the crypt"),
         # A pit the skeletons may wander into: it knocks them apart.
         obj("Open Grave", position=at(13.0, 29.0, 0.02), children=[
             obj("Pit", components=[mesh("box", [1.4, 0.04, 2.0], "#2a231d")]),
