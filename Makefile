@@ -19,6 +19,7 @@ test: build
 
 bench: build
 	./build/release/vv_bench
+	bash bench/monkey_bench.sh ./build/release/vacuum-valley
 
 sanitize: deps
 	cmake --preset sanitize

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/level_cannons_check.h"
+#include "app/level_end_check.h"
 #include "app/level_file_scan.h"
+#include "app/level_floor_check.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "app/level_requirements.h"
@@ -164,6 +166,8 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
                                          std::to_string(h.Scenes().ActiveBuildIndex()) +
                                          " within " + std::to_string(options.frames) + " frames"});
         TakeLines(capture, file, "running", result.issues);
+        CheckFloor(h.GetWorld(), file, result.issues);
+        CheckLevelEnd(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;

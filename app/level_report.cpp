@@ -14,6 +14,8 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Log: return "log";
         case Kind::Reference: return "reference";
         case Kind::Requirement: return "requirement";
+        case Kind::Floor: return "floor";
+        case Kind::LevelEnd: return "level end";
     }
     return "?";
 }

@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 #include "app/autoplay_walk.h"
 #include "app/level_checker.h"
+#include "app/monkey.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <iostream>
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
+#include "engine/app/application.h"
 #include "engine/app/engine_host.h"
 #include "engine/app/engine_registration.h"
 #include "engine/assets/asset_database.h"
@@ -38,7 +41,7 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
-           "[--check-levels]";
+           "[--check-levels] [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -90,6 +93,16 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
                 return std::nullopt;
             }
             o.screenshotFrame = static_cast<long>(n);
+        } else if (a == "--monkey" || a == "--monkey-start" || a == "--monkey-level-frames") {
+            double n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 4294967295.0 ||
+                n != static_cast<double>(static_cast<long>(n))) {
+                if (error.empty()) error = a + " needs a whole number >= 0";
+                return std::nullopt;
+            }
+            if (a == "--monkey") o.monkey = static_cast<uint32_t>(n);
+            else if (a == "--monkey-start") o.monkeyStart = static_cast<int>(std::min(n, 1e6));
+            else o.monkeyLevelFrames = static_cast<long>(n);
         } else if (a == "--help" || a == "-h") {
             error = Usage();
             return std::nullopt;
@@ -100,6 +113,10 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
     }
     if (o.autoplay && o.autoplayWalk) {
         error = "--autoplay and --autoplay-walk cannot be combined";
+        return std::nullopt;
+    }
+    if (o.monkey && (o.autoplay || o.autoplayWalk || o.checkLevels)) {
+        error = "--monkey cannot be combined with --autoplay, --autoplay-walk or --check-levels";
         return std::nullopt;
     }
     return o;
@@ -118,9 +135,16 @@ int Run(const RunOptions& options) {
     // The check runs on a store of its own: the player's progress is never opened.
     if (options.checkLevels) return CheckLevels(std::cout);
 
+    // The monkey plays on a store of its own unless given one: the player's progress is never
+    // played over by chance.
+    std::filesystem::path monkeyStore;
+    if (options.monkey && options.storePath.empty())
+        monkeyStore = std::filesystem::temp_directory_path() /
+                      ("vacuum-valley-monkey-" + std::to_string(::getpid()) + ".db");
     const std::filesystem::path storePath =
-        options.storePath.empty() ? engine::SettingsStore::DefaultPath()
-                                  : std::filesystem::path(options.storePath);
+        !monkeyStore.empty()        ? monkeyStore
+        : options.storePath.empty() ? engine::SettingsStore::DefaultPath()
+                                    : std::filesystem::path(options.storePath);
     std::string storeError;
     auto store = engine::SettingsStore::Open(storePath, &storeError);
     if (!store) {
@@ -131,6 +155,15 @@ int Run(const RunOptions& options) {
     engine::Store::Install(std::move(store));
 
     engine::ProjectSettings::Load();
+    if (options.monkey && options.monkeyStart > 0) {
+        const int count = static_cast<int>(engine::ProjectSettings::Instance().scenes.size());
+        if (options.monkeyStart >= count) {
+            std::fprintf(stderr, "--monkey-start %d: the project has scenes 0 to %d\n", options.monkeyStart,
+                         count - 1);
+            return 2;
+        }
+        Monkey::PrepareStore(options.monkeyStart);
+    }
     engine::HostOptions hostOptions;
     hostOptions.windowed = !options.headless;
     // Headless with no picture asked for, nothing would look at the gathered frames: skip them.
@@ -151,11 +184,24 @@ int Run(const RunOptions& options) {
         host->SetInputSource(&bot->Source());
     }
 
+    std::unique_ptr<Monkey> monkey;
+    if (options.monkey) {
+        MonkeyOptions m;
+        m.seed = *options.monkey;
+        m.levelFrames = options.monkeyLevelFrames;
+        m.storePath = storePath;
+        monkey = std::make_unique<Monkey>(m);
+        host->SetInputSource(&monkey->Source());
+        // It taps the rating popup's store link too: even in a window, links are only logged.
+        engine::Application::SetHeadless(true);
+    }
+
     host->Start(0);
 
     int exitCode = 0;
     engine::RunLimits limits;
     limits.frames = options.frames;
+    if (monkey && !options.frames && !options.seconds) limits.frames = 100000;
     limits.seconds = options.seconds;
     limits.headlessFrameTime = options.headlessFrameTime;
     const long frames = host->Run(limits, [&](long frame) {
@@ -185,6 +231,10 @@ int Run(const RunOptions& options) {
                 return false;
             }
         }
+        if (monkey) {
+            monkey->Update(frame);
+            if (monkey->Failed()) return false;
+        }
         if (!options.screenshotPath.empty() && frame == options.screenshotFrame)
             host->Render()->RequestScreenshot(options.screenshotPath);
         return true;
@@ -195,8 +245,25 @@ int Run(const RunOptions& options) {
         exitCode = 1;
     }
     bot.reset();
+    if (monkey && !monkey->Failed()) monkey->Finish(frames);
     host.reset();
     engine::Store::Flush();
+    if (monkey) {
+        // Errors while the last level is taken down count too.
+        if (monkey->Failed()) {
+            std::fprintf(stderr, "monkey: broke the rule '%s'\n", monkey->Failure().c_str());
+            exitCode = 1;
+        } else {
+            std::printf("monkey: no rule broken; %s\n", monkey->Summary(frames).c_str());
+        }
+        monkey.reset();
+    }
+    if (!monkeyStore.empty()) {
+        engine::Store::Release();
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", ".lock"})
+            std::filesystem::remove(monkeyStore.string() + suffix, ec);
+    }
     engine::Log::Info("Run ended after " + std::to_string(frames) + " frames.");
     return exitCode;
 }

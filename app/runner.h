@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct RunOptions {
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
     bool checkLevels = false;        // check every scene and exit with the result
+    std::optional<uint32_t> monkey;  // play by itself at random with this seed, checking the rules
+    int monkeyStart = 0;             // build index the monkey's store leads to; 0: where it leads
+    long monkeyLevelFrames = 18000;  // frames in each level before the monkey takes its end
     float headlessFrameTime = 1.0f / 60.0f;
 };
 

@@ -23,6 +23,7 @@
 #include "game/construction/stairs_unlocker.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
+#include "game/flow/level_floor.h"
 #include "game/flow/level_manager.h"
 #include "game/flow/level_trigger.h"
 #include "game/flow/timed_intro_end.h"
@@ -94,6 +95,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<Checkpoint>("Checkpoint");
     registry.Register<TutorialExit>("TutorialExit");
     registry.Register<CheckpointsManager>("CheckpointsManager");
+    registry.Register<LevelFloor>("LevelFloor");
 
     registry.Register<ThanksForPlayingPopup>("ThanksForPlayingPopup");
     registry.Register<RatingPopupHandler>("RatingPopupHandler");

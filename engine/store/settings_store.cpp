@@ -253,6 +253,36 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& path, std::st
     return store;
 }
 
+bool SettingsStore::CheckFile(const fs::path& path, std::string* error, size_t* rows) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return fail("no store file at " + path.string());
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct Closer {
+        sqlite3*& db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    std::string answer;
+    rc = QueryText(db, "PRAGMA quick_check", answer);
+    if (rc != SQLITE_ROW) return fail(sqlite3_errmsg(db));
+    if (answer != "ok") return fail("integrity check: " + answer);
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT key, ival, sval FROM settings", -1, &select, nullptr);
+    if (rc != SQLITE_OK) return fail(std::string("not a settings store: ") + sqlite3_errmsg(db));
+    size_t count = 0;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) ++count;
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+    if (rows) *rows = count;
+    return true;
+}
+
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
     return std::unique_ptr<SettingsStore>(new SettingsStore());
 }

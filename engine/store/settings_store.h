@@ -35,6 +35,11 @@ public:
                                                std::string* error = nullptr);
     // A store that keeps nothing between runs.
     static std::unique_ptr<SettingsStore> InMemory();
+    // Reads the store file through a read-only connection of its own, as another process would
+    // (the file stays untouched and the open store keeps its lock): true when it passes its
+    // integrity check and every row of the settings table reads; `rows` gets their number.
+    static bool CheckFile(const std::filesystem::path& path, std::string* error = nullptr,
+                          size_t* rows = nullptr);
     // $XDG_DATA_HOME/vacuum-valley/settings.db, else ~/.local/share/vacuum-valley/settings.db.
     static std::filesystem::path DefaultPath();
 

@@ -84,9 +84,6 @@ void RigidPlayerController::OnUpdate() {
     engine::RaycastHitInfo hit;
     isGrounded = Probe(groundRaycasterTransform.Get(), groundCheckRadius, groundCheckRange, hit);
     if (isGrounded) rayHit = hit;
-    futureGround = Probe(futureGroundRaycasterTransform.Get(), futureGroundCheckRadius,
-                         futureGroundCheckRange, hit);
-    if (futureGround) futGroundPos = hit.point;
 
     if (isControlled) {
         InputManager* input = inputManager.Get();
@@ -98,6 +95,8 @@ void RigidPlayerController::OnUpdate() {
         curMovementSpeed = 0;
         moveInput = vec2(0);
     }
+
+    ProbeAhead();
 
     if (isRunning && curMovementSpeed < runningThreshold) {
         isRunning = false;
@@ -127,11 +126,33 @@ void RigidPlayerController::OnUpdate() {
     }
 }
 
+void RigidPlayerController::ProbeAhead() {
+    // The probe keeps its authored reach and height but looks where the body is about to go: the
+    // model it hangs on turns toward a new direction over several frames, and a probe still
+    // facing along a ledge would let the player walk off it sideways.
+    engine::SceneObject* ahead = futureGroundRaycasterTransform.Get();
+    const vec3 at = rb ? rb->Position() : transform.Position();
+    vec3 from = ahead ? ahead->transform.Position() : at;
+    const vec3 moveDir = CameraRelativeDirection(mainCamera ? &mainCamera->transform : nullptr, moveInput);
+    if (ahead && glm::dot(moveDir, moveDir) > 1e-6f) {
+        const vec3 offset = from - transform.Position();
+        const float reach = glm::length(vec3(offset.x, 0, offset.z));
+        from = at + vec3(0, offset.y, 0) + glm::normalize(moveDir) * reach;
+    }
+    engine::RaycastHitInfo hit;
+    futureGround = engine::Physics::SphereCast(from, futureGroundCheckRadius, {0, -1, 0}, hit,
+                                               futureGroundCheckRange, groundLayers, false);
+    if (futureGround) futGroundPos = hit.point;
+}
+
 void RigidPlayerController::OnPhysicsStep() {
     engine::RigidBody* body = rb.Get();
     if (!body) return;
     const float m = body->mass;
     const float step = engine::Time::FixedDeltaTime();
+    // Again before each step: in a long frame several steps run on one frame's probe, and the
+    // body would cover the probe's reach and walk off the ledge it has not seen yet.
+    if (isControlled && canMove && glm::dot(moveInput, moveInput) > 0) ProbeAhead();
     if (isControlled && canMove && futureGround) {
         const vec3 d = CameraRelativeDirection(mainCamera ? &mainCamera->transform : nullptr, moveInput);
         body->AddForce(m * (d * curMovementSpeed - body->Velocity()) / step);

@@ -73,6 +73,7 @@ protected:
 private:
     bool Probe(engine::SceneObject* origin, float radius, float range,
                engine::RaycastHitInfo& hit) const;
+    void ProbeAhead();
 
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::RigidBody> rb;

@@ -19,6 +19,13 @@ void Pool::EnsureHolder() {
 
 size_t Pool::WaitingCount() const { return queueCount; }
 
+bool Pool::Holds(const engine::SceneObject* obj) const {
+    if (!obj) return false;
+    for (const auto& made : poolList)
+        if (made.Get() == obj) return true;
+    return false;
+}
+
 engine::SceneObject* Pool::GetOne() {
     EnsureHolder();
     // Waiting objects destroyed by someone else (a scene unload) are skipped, never handed out.

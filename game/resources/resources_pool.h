@@ -26,6 +26,8 @@ struct Pool {
     engine::SceneObject* Holder() const { return poolParentHolder.Get(); }
     size_t CreatedCount() const { return poolList.size(); }
     size_t WaitingCount() const;
+    // Whether `obj` is one of this pool's copies, handed out or waiting.
+    bool Holds(const engine::SceneObject* obj) const;
 
 private:
     void EnsureHolder();

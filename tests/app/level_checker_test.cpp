@@ -301,6 +301,60 @@ TEST_F(LevelCheckerTest, SpawnersCountWithTheVacuumLevelTheirPooledObjectNeeds) 
     EXPECT_NE(logs[0].detail.find("reference #nothing names no object"), std::string::npos) << logs[0].detail;
 }
 
+TEST_F(LevelCheckerTest, APlayersLevelNeedsAFloorAndSpawnPointsOverGround) {
+    WriteAsset("project.json", R"({ "scenes": ["scenes/level.json"], "layers": ["Default", "", "", "", "", "",
+        "", "", "", "Player", "", "Ground", "Triggers"] })");
+    const std::string ground = R"({ "name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+        { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+      { "name": "Player", "layer": "Player", "position": [0, 1.1, 0], "components": [
+        { "type": "CapsuleCollider", "radius": 0.3, "height": 1 }, { "type": "RigidBody", "useGravity": false },
+        { "type": "RigidPlayerController", "groundLayers": ["Ground"] } ] },)";
+    const std::string floor = R"({ "name": "Level Floor", "layer": "Triggers", "components": [
+        { "type": "BoxCollider", "isTrigger": true }, { "type": "LevelFloor" } ] },)";
+    auto checkpoint = [](float x) {
+        return R"({ "name": "Checkpoints", "components": [ { "type": "CheckpointsManager", "checkpoints": ["#cp"] } ] },
+          { "id": "cp", "name": "Gate", "components": [ { "type": "Checkpoint", "checkpointPosition": "#spawn" } ] },
+          { "id": "spawn", "name": "Spawn", "position": [)" + std::to_string(x) + R"(, 1.1, 0] },)";
+    };
+    struct Case {
+        const char* what;
+        std::string objects;
+        const char* fault;  // null: the level passes
+    };
+    const Case cases[] = {
+        {"floor and spawn over ground", ground + floor + checkpoint(5), nullptr},
+        {"no floor", ground, "no LevelFloor"},
+        {"a checkpoint beside the ground", ground + floor + checkpoint(15), "stands over no walkable ground"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteLevel(c.objects, "");
+        const LevelCheckResult r = Check();
+        const auto faults = Of(r, IssueKind::Floor);
+        if (!c.fault) {
+            EXPECT_TRUE(r.Passed()) << lastReport;
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << lastReport;
+        EXPECT_NE(faults[0].detail.find(c.fault), std::string::npos) << faults[0].detail;
+        EXPECT_NE(lastReport.find("[floor]"), std::string::npos) << lastReport;
+    }
+}
+
+TEST_F(LevelCheckerTest, ALevelsEndFindsTheRegistriesItWipes) {
+    const std::string end = R"({ "name": "Level", "components": [ { "type": "LevelTrigger" } ] },)";
+    const std::string quests = R"({ "name": "Quests", "components": [ { "type": "QuestsManager", "Quests": [] } ] },)";
+    WriteLevel(end, "");
+    LevelCheckResult r = Check();
+    auto faults = Of(r, IssueKind::LevelEnd);
+    ASSERT_EQ(faults.size(), 1u) << lastReport;
+    EXPECT_EQ(faults[0].detail, "the level's end wipes registries the level does not hold: QuestsManager");
+    EXPECT_NE(lastReport.find("[level end] Level:"), std::string::npos) << lastReport;
+    WriteLevel(end + quests, "");
+    r = Check();
+    EXPECT_TRUE(r.Passed()) << lastReport;
+}
+
 // The shipped project: every scene must load clean and every consumer be satisfiable.
 TEST(ShippedLevels, PassTheLevelCheck) {
     engine::AssetDatabase::Instance().SetRoot(std::filesystem::path(VV_SOURCE_DIR) / "assets");

@@ -5,6 +5,7 @@ import math
 import random
 
 from gen_common import obj, mesh
+from levels.features import floor
 
 FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
@@ -171,7 +172,7 @@ PATCH_COLOURS = {"grass": ["#58b84a", "#7ccf4f", "#3f9d3a"], "snow": ["#ffffff",
 
 def level_start(theme, fill_light_position, fill_light_range):
     """The sun, a fill light in the theme's sky colour, the level camera, the level systems and the
-    player at the origin."""
+    player at the origin, with the floor that catches whatever falls off the level."""
     return [
         obj("Sun", rotation=[48, -35, 0], components=[
             {"type": "Light", "lightType": "Directional", "color": theme["sun"], "intensity": 1.1, "shadows": True}]),
@@ -181,6 +182,7 @@ def level_start(theme, fill_light_position, fill_light_range):
         # Before the player: the harvester's pools, inventory and HUD must exist when it starts.
         {"name": "Level Systems", "template": "LevelSystems"},
         {"id": "player", "name": "Player", "template": "Player", "position": [0, 1.1, 0]},
+        floor.level_floor(),
     ]
 
 
@@ -310,5 +312,11 @@ def themed_level(theme, index, ending, resource, patches=12):
     objects += decorations(theme, rng)
     rng = random.Random(index * 31 + 5)
     objects += resource_patch(resource[0], resource, PATCH_COLOURS[resource], rng, (-10.5, -3.0, 3.0, 16.0), patches)
+    # The registries the level's end wipes, last: a level that places consumers or quests lists
+    # them here.
+    objects += [
+        obj("Consumers", id="consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": []}]),
+        obj("Quests", id="quests", components=[{"type": "QuestsManager", "Quests": []}]),
+    ]
     return {"name": theme["name"], "objects": objects}
 

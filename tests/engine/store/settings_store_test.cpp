@@ -461,6 +461,42 @@ TEST_F(SettingsStoreTest, KillDuringALargeFlushLeavesTheOldOrTheNewState) {
     }
 }
 
+TEST_F(SettingsStoreTest, CheckingTheFileReadsItBesideTheOpenStoreAndFindsDamage) {
+    std::string error;
+    size_t rows = 0;
+    EXPECT_FALSE(SettingsStore::CheckFile(path, &error));
+    EXPECT_NE(error.find("no store file"), std::string::npos) << error;
+    {
+        auto store = OpenStore();
+        ASSERT_TRUE(store);
+        store->SetInt("LEVEL_INDEX", 4);
+        store->SetString("GOLD", "12");
+        ASSERT_TRUE(store->Flush());
+        // Beside the open store, which keeps working and flushing afterwards.
+        EXPECT_TRUE(SettingsStore::CheckFile(path, &error, &rows)) << error;
+        EXPECT_EQ(rows, 2u);
+        store->SetInt("CHECKPOINT_INDEX", 1);
+        EXPECT_TRUE(store->Flush());
+        EXPECT_TRUE(SettingsStore::CheckFile(path, &error, &rows)) << error;
+        EXPECT_EQ(rows, 3u);
+    }
+    const std::string good = ReadAll(path);
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        {"plain text", "level=3\n"},
+        {"truncated header", good.substr(0, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, c.bytes);
+        error.clear();
+        EXPECT_FALSE(SettingsStore::CheckFile(path, &error));
+        EXPECT_FALSE(error.empty());
+        // Looking is all it does: the damaged bytes stay as they were for the game to deal with.
+        EXPECT_TRUE(ReadAll(path) == c.bytes);
+    }
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     // A valid store of many pages, to be cut short.
     std::string validStore;

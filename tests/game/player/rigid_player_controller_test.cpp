@@ -117,6 +117,39 @@ TEST_F(PlayerControllerTest, StopsAtALedgeInsteadOfWalkingOff) {
     EXPECT_LT(PlayerPosition().z, 0.0f);
 }
 
+TEST_F(PlayerControllerTest, StopsAtALedgeItWalksTowardWhileTheModelStillTurns) {
+    // A 6 m wide platform: its side edge at x = 3. The model turns slowly, so while the player
+    // walks sideways it still faces along the edge, over ground.
+    LoadLevel("", {1, 1.1f, 0}, "plain", R"(
+      { "name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+          { "type": "BoxCollider", "size": [6, 1, 10] } ] })");
+    player->rotationSpeed = 0.3f;
+    Step(1);
+    SetStick({1, 0});
+    Step(3);
+    EXPECT_FALSE(player->HasFutureGround());
+    EXPECT_TRUE(player->IsGrounded());
+    EXPECT_LT(PlayerPosition().x, 3.0f);
+    EXPECT_NEAR(PlayerPosition().y, 1.08f, 0.05f);
+}
+
+TEST_F(PlayerControllerTest, StopsAtALedgeInLongFramesToo) {
+    // At ten frames a second each frame runs five physics steps, half a metre of walking.
+    LoadLevel("", {0, 1.1f, 0}, "plain", R"(
+      { "name": "Ground", "layer": "Ground", "position": [0, -0.5, 0], "components": [
+          { "type": "BoxCollider", "size": [10, 1, 6] } ] })");
+    Step(1);
+    for (const vec2 stick : {vec2(0, 1), vec2(0.7f, 0.7f)}) {
+        SCOPED_TRACE(testing::Message() << "stick " << stick.x << ", " << stick.y);
+        body->Teleport({0, 1.1f, 0}, body->Rotation());
+        SetStick(stick);
+        Step(3, 0.1f);
+        EXPECT_TRUE(player->IsGrounded());
+        EXPECT_LT(PlayerPosition().z, 3.0f);
+        EXPECT_NEAR(PlayerPosition().y, 1.08f, 0.05f);
+    }
+}
+
 TEST_F(PlayerControllerTest, TakingControlAwayFreezesAndEndsTheRun) {
     LoadLevel();
     CountRuns();
