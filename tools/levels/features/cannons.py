@@ -84,9 +84,9 @@ def skeleton_animations():
 
 def write_templates():
     write("templates/CannonBall.json", {"objects": [
-        ball("CannonBall", "#34363d", 0.36, "#c9b48a", "#d8d8d8", "@data/sfx/splash.json")]})
+        ball("CannonBall", "#34363d", 0.36, "#c9b48a", "#d8d8d8", "@data/sfx/ball_thud.json")]})
     write("templates/SnowBall.json", {"objects": [
-        ball("SnowBall", "#ffffff", 0.32, "#ffffff", "#eaf4ff", "@data/sfx/splash.json")]})
+        ball("SnowBall", "#ffffff", 0.32, "#ffffff", "#eaf4ff", "@data/sfx/snow_puff.json")]})
     skeleton_animations()
 
 
@@ -177,7 +177,7 @@ def cannon(p, pos, yaw, kind, fields, seat_calls, body="#6d5438", barrel="#3d404
     """`p` prefixes every id; the barrel pivot (`p`_pivot) turns, the muzzle (`p`_muzzle) fires."""
     comp = dict({"type": kind, "vCam": "#%s_cam:VirtualCamera" % p, "cannonTransform": "#%s_pivot" % p,
                  "aimVFX": "#%s_aim:ParticleSystem" % p, "shootMuzzle": "#%s_muzzle" % p,
-                 "shootVFX": "#%s_flash:ParticleSystem" % p, "shootSFX": "@data/sfx/vacuum_spit.json"}, **fields)
+                 "shootVFX": "#%s_flash:ParticleSystem" % p, "shootSFX": "@data/sfx/cannon_boom.json"}, **fields)
     children = [
         obj("Carriage", layer="Props", position=[0, 0.35, 0], components=[
             mesh("box", [1.1, 0.5, 1.5], body), {"type": "BoxCollider", "size": [1.1, 0.7, 1.5]}]),
@@ -231,7 +231,7 @@ def round_manager(p, name, targets, goal, duration, on_win, extra=None):
          "maxVisibleTargetsCount": 2, "perShowMaxTargetsCount": 2, "showingTargetChance": 0.85,
          "delayBeforeTryingToShowNewTarget": 0.6, "targetVisibleDuration": [3.5, 5.5],
          "durationBeforeHidingScore": 2.5, "winSFX": "@data/sfx/win_jingle.json",
-         "loseSFX": "@data/sfx/level_alert.json", "winVFX": "#%s_confetti:ParticleSystem" % p,
+         "loseSFX": "@data/sfx/round_lost.json", "winVFX": "#%s_confetti:ParticleSystem" % p,
          "onRoundWon": on_win}
     if extra:
         m.update(extra)
@@ -290,7 +290,7 @@ def bullseye(p, i, pos, yaw, height=1.1, kind="Rotation", colours=("#e0483c", WH
     return obj("Target %d" % i, id=t, position=pos, rotation=[0, yaw, 0], components=[
         {"type": "BullseyeTarget", "trigger": "#%s_zone:CustomObjectTypeTrigger" % t, "uiPosition": "#%s_pop" % t,
          "score": 1, "scoreTextColor": GOLD, "showAnimationDuration": 0.4, "hideAnimationDuration": 0.35,
-         "showSFX": "@data/sfx/ui_click.json", "hideSFX": "@data/sfx/ui_click.json", "hitSFX": "@data/sfx/coin.json",
+         "showSFX": "@data/sfx/board_knock.json", "hideSFX": "@data/sfx/board_knock.json", "hitSFX": "@data/sfx/coin.json",
          "targetPivotTransform": "#%s_pivot" % t, "animationType": kind, "targetHitRotation": [-90, 0, 0],
          "showMotionType": "EaseOutBounce"}],
         children=[
@@ -372,6 +372,7 @@ def snow_gallery(origin):
         [(4.0, 22.0), (7.0, 25.0), (10.5, 23.5), (13.5, 26.5), (3.0, 27.5), (9.0, 29.5)])]
     cannon_obj = cannon(p, at(9.0, 10.0), 0, "SnowCannonController",
                         {"autoShoot": True, "shootingFireRate": 0.45, "shotForce": 18, "rotSpeed": 120,
+                         "shootSFX": "@data/sfx/snow_puff.json",
                          "minRot": [-25, -55, 0], "maxRot": [12, 55, 0], "bulletsPool": {"pooledObject": "SnowBall"},
                          "OnControlStart": [call("#%s_round:CannonTargetsManager" % p, "StartRound"),
                                             call("#%s_leave:UIElement" % p, "Show")],
@@ -436,7 +437,7 @@ def skeleton(p, i, pos, path, loose, walking=False):
         {"type": "TargetWalker", "waypoints": path, "speed": 0.9, "animator": "#%s_model:Animator" % s},
         {"type": "SkeletonTarget", "trigger": "#%s_zone:CustomObjectTypeTrigger" % s, "uiPosition": "#%s_pop" % s,
          "score": 1, "scoreTextColor": "#b8f0a0", "showAnimationDuration": 0.4, "hideAnimationDuration": 0.5,
-         "hitSFX": "@data/sfx/chest_open.json", "showSFX": "@data/sfx/ui_click.json",
+         "hitSFX": "@data/sfx/bones_rattle.json", "showSFX": "@data/sfx/board_knock.json",
          "animator": "#%s_model:Animator" % s, "aiCtrl": "#%s:TargetWalker" % s, "walkingParamName": "Walk",
          "deathParamName": "Die", "visibleAtStart": walking, "bones": ["#%s:RigidBody" % b["id"] for b in bones], "renderers": renderers,
          "resettingBonesVFX": "#%s_puff:ParticleSystem" % s, "explosionPoint": "#%s_burst" % s,
@@ -501,7 +502,7 @@ def wall(p, pos):
         {"type": "DestructableWall", "wallAreas": areas, "bomb": "#%s_bomb:Bomb" % w}], children=[
         obj("Bomb", id=w + "_bomb", components=[
             {"type": "Bomb", "bombTransform": "#%s_bomb" % w, "explosionDelay": 0.15, "explosionForce": 9, "radius": 2.2,
-             "hideAfter": 1.6, "hidingDuration": 0.8, "explosionSFX": "@data/sfx/chest_open.json",
+             "hideAfter": 1.6, "hidingDuration": 0.8, "explosionSFX": "@data/sfx/wall_crumble.json",
              "explosionVFX": "#%s_boom:ParticleSystem" % w}], children=[
             obj("Blast", id=w + "_boom", components=[
                 {"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.5, "emissionRate": 0,
