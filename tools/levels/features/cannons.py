@@ -150,7 +150,7 @@ def hud(p, shots=0, leave=False, goal_text=""):
             label("Text", "<b>Drag to aim</b> at a board", 42, WHITE, anchorMin=[0, 0.45], anchorMax=[1, 1], sizeDelta=[0, 0]),
             label("Keys", "or turn it with the arrow keys", 28, "#cfe8d4", anchorMin=[0, 0], anchorMax=[1, 0.45],
                   sizeDelta=[0, 0]),
-        ], anchoredPosition=[0, 200], pivot=[0.5, 0], sizeDelta=[620, 130], **bottom),
+        ], anchoredPosition=[0, 235], pivot=[0.5, 0], sizeDelta=[620, 130], **bottom),
     ]
     if shots:
         # Shown while the player sits at the cannon (its OnControlStart and OnControlEnd).
