@@ -33,6 +33,9 @@ void ChargedCannon::Describe(engine::TypeBuilder<ChargedCannon>& type) {
 void ChargedCannon::OnStart() {
     CannonBase::OnStart();
     ReadTutorial();
+    if (shootingLayers.bits == 0)
+        engine::Log::Warning("Cannon " + sceneObject.Path() +
+                             " has no shooting layers to teach aiming on: it fires without the lesson.");
 }
 
 void ChargedCannon::ReadTutorial() {
@@ -54,14 +57,16 @@ void ChargedCannon::BeginRound(bool fire) {
     roundRunning = true;
     // Another cannon may have taught aiming since this one started.
     if (!tutorialLearned) ReadTutorial();
-    if (!tutorialLearned) SetPanelVisible(inputTutorialUIE, true);
+    // Without layers to point at, the lesson could never end.
+    const bool lesson = !tutorialLearned && shootingLayers.bits != 0;
+    if (lesson) SetPanelVisible(inputTutorialUIE, true);
     else if (fire) ChargeShot();
 }
 
 void ChargedCannon::OnAimPressed() { SetPanelVisible(inputTutorialUIE, false); }
 
 void ChargedCannon::AfterAiming() {
-    if (tutorialLearned || !roundRunning) return;
+    if (tutorialLearned || !roundRunning || shootingLayers.bits == 0) return;
     const engine::SceneObject* muzzle = Muzzle();
     if (!engine::Physics::Raycast(muzzle->transform.Position(), muzzle->transform.Forward(), kTutorialReach,
                                   shootingLayers, true))

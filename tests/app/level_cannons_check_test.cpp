@@ -41,7 +41,7 @@ protected:
             { "id": "door", "name": "Door", "components": [ { "type": "ParticleSystem", "playOnAwake": false } ] },)";
         if (cannon)
             s += R"({ "id": "cannon", "name": "Cannon", "components": [ { "type": "CannonController",
-                  "bulletsPool": { "pooledObject": "Ball" },
+                  "bulletsPool": { "pooledObject": "Ball" }, "shootingLayers": ["Targets"],
                   "OnControlStart": [ { "target": "#round:CannonTargetsManager", "method": "StartRound" } ] } ] },)";
         if (cannon && seat)
             s += R"({ "id": "seat", "name": "Seat", "layer": "Triggers", "components": [

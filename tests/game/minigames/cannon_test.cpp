@@ -264,6 +264,16 @@ TEST_F(CannonTest, TutorialCannonKeepsFiringAfterItsShortPauseUntilLeft) {
     EXPECT_EQ(fired, 7);
 }
 
+TEST_F(CannonTest, ACannonWithNothingToTeachAimingOnFiresAfterItsCountdownAndSaysSo) {
+    Load(Cannon("cannon", "CannonController", R"(, "shotsCount": 2, "shootingLayers": [])"));
+    auto* cannon = Get<game::CannonController>("cannon");
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "no shooting layers"), 1);
+    cannon->RechargeCannon();
+    cannon->ControlCannon();
+    EXPECT_NEAR(TimeUntil([&] { return cannon->RemainingShots() < 2; }, 8), 4.5, 0.05);
+    EXPECT_FALSE(PanelUp("cannon_hint"));
+}
+
 TEST_F(CannonTest, AStoredTutorialFlagOutOfRangeIsReportedOnceAndShowsTheHint) {
     engine::Store::SetInt("CANNON_TUTORIAL", 7);
     auto* cannon = Round();
