@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/autoplay_cannons.h"
+#include "app/autoplay_economy.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -175,6 +176,10 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Step)] = Stepping;
     a[static_cast<size_t>(GoalKind::Wait)] = Walking;
     a[static_cast<size_t>(GoalKind::LevelEnd)] = Walking;
+    a[static_cast<size_t>(GoalKind::Claim)] = Claiming;
+    a[static_cast<size_t>(GoalKind::Trade)] = Trading;
+    a[static_cast<size_t>(GoalKind::Visit)] = Visiting;
+    a[static_cast<size_t>(GoalKind::BuyHat)] = BuyingHat;
     a[static_cast<size_t>(GoalKind::Cannon)] = PlayingRound;
     return a;
 }();

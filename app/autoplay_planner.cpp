@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/autoplay_cannons.h"
+#include "app/autoplay_economy.h"
 #include "app/level_rules.h"
 
 namespace app {
@@ -71,6 +72,7 @@ public:
             g.arrive = 0.35f;
             g.text = std::string(t.kind == PointKind::Shop ? "buying the next vacuum at " : "delivering to ") +
                      PointName(t.name) + " (needs " + MissingText(t) + ")";
+            EconomyGoal(s, t, g);
             return g;
         }
         if (!gather) return WaitForRestock(t, std::move(g), forWhom);

@@ -34,9 +34,13 @@ enum class GoalKind : uint8_t {
     Step,      // step on a pad, then off again
     Wait,      // stand by a source (or where the player is) until something changes
     LevelEnd,  // walk into the level end
+    Claim,     // touch a gold chest and claim its coins
+    Trade,     // tap a trader's trade button
+    Visit,     // walk into the volume that completes an event quest
+    BuyHat,    // buy a hat in the hat shop
     Cannon,    // take a cannon and win its round (autoplay_cannons.h)
 };
-constexpr size_t kGoalKinds = 8;
+constexpr size_t kGoalKinds = 12;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

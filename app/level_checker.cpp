@@ -8,6 +8,8 @@
 
 #include "app/level_cannons_check.h"
 #include "app/level_end_check.h"
+#include "app/level_creatures_check.h"
+#include "app/level_economy_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
 #include "app/level_model.h"
@@ -168,6 +170,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         TakeLines(capture, file, "running", result.issues);
         CheckFloor(h.GetWorld(), file, result.issues);
         CheckLevelEnd(h.GetWorld(), file, result.issues);
+        CheckCreaturePlacement(h.GetWorld(), file, result.issues);
         ReadOptions read;
         read.paths = true;
         read.livePools = false;
@@ -177,6 +180,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     TakeLines(capture, file, "teardown", result.issues);
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
+    CheckEconomy(level, file, reach, result.issues);
     CheckRounds(level, file, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }

@@ -14,6 +14,7 @@ struct LevelIssue {
         Requirement,  // a consumer whose needs the level's resources cannot meet
         Floor,        // a level with a player and no floor, or a spawn point the floor cannot use
         LevelEnd,     // a level whose end wipes registries it does not hold
+        Placement,    // a creature's waiting point or zone off the walkable surface
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template

@@ -69,11 +69,13 @@ struct Need {
     int Missing() const { return required > delivered ? required - delivered : 0; }
 };
 
-enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Round };
+enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Chest, Trade, Event, Hats, Round };
 
 // Somewhere the player hands resources over: a consumer (areas, stairs), a requirements quest,
 // a vacuum shop (its price is the next upgrade) or a factory's panel (one batch of its input);
-// or a cannon round the level needs won (no needs; its volume is the seat of its cannon).
+// or something else the player does for the level (autoplay_economy.h): a gold chest to claim,
+// a trader to pay, an event quest to walk up to, the hat shop to buy from; or a cannon round the
+// level needs won (autoplay_cannons.h: no needs; its volume is the seat of its cannon).
 struct DeliveryPoint {
     PointKind kind = PointKind::Consumer;
     engine::Ref<engine::Component> ref;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/autoplay_cannons.h"
+#include "app/autoplay_economy.h"
 #include "app/level_rules.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "game/bonus/daily_bonus_area.h"
 #include "game/common/custom_trigger.h"
 #include "game/construction/area.h"
 #include "game/construction/resource_consumer.h"
@@ -20,6 +22,8 @@
 #include "game/minigames/cannon_base.h"
 #include "game/minigames/cannon_targets_manager.h"
 #include "game/player/rigid_player_controller.h"
+#include "game/quests/event_quest.h"
+#include "game/quests/exchange_quest_npc.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
 #include "game/resources/resource.h"
@@ -27,6 +31,7 @@
 #include "game/resources/resource_object.h"
 #include "game/resources/resources_pool.h"
 #include "game/resources/spawnable_resource.h"
+#include "game/rewards/gold_coins_chest.h"
 #include "game/vacuum/vacuum_upgrade.h"
 #include "game/vacuum/vacuum_upgrade_shop.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
@@ -372,10 +377,18 @@ void ReadRounds(ReadContext& ctx, LevelSnapshot& s) {
                      ctx.listing.Of<game::CustomTrigger>(), ctx.options.paths, s);
 }
 
+// Chests, traders, event quests and the hat shop (autoplay_economy.h).
+void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
+    app::ReadEconomy({ctx.listing.Of<game::GoldCoinsChest>(), ctx.listing.Of<game::ExchangeQuestNPC>(),
+                      ctx.listing.Of<game::EventQuest>(), ctx.listing.Of<game::CustomTrigger>(),
+                      ctx.listing.Of<game::DailyBonusArea>()},
+                     s, ctx.options.paths);
+}
+
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadSpawnables, ReadLevelEnd, ReadRounds,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadSpawnables, ReadLevelEnd, ReadRounds,
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Requirement: return "requirement";
         case Kind::Floor: return "floor";
         case Kind::LevelEnd: return "level end";
+        case Kind::Placement: return "placement";
     }
     return "?";
 }

@@ -4,6 +4,7 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sfx_clip.h"
 #include "game/audio/sfx_manager.h"
+#include "game/bonus/bonus_registration.h"
 #include "game/camera/camera_rig.h"
 #include "game/camera/camera_transition.h"
 #include "game/common/animator_event_trigger.h"
@@ -15,12 +16,14 @@
 #include "game/common/object_type.h"
 #include "game/common/rotator.h"
 #include "game/construction/area.h"
+#include "game/currency/currency_registration.h"
 #include "game/construction/constructable_building.h"
 #include "game/construction/consumer_listener.h"
 #include "game/construction/resource_consumer.h"
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/creatures/creatures_registration.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_floor.h"
@@ -28,6 +31,7 @@
 #include "game/flow/level_trigger.h"
 #include "game/flow/timed_intro_end.h"
 #include "game/flow/tutorial_exit.h"
+#include "game/hats/hats_registration.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/resource_bar.h"
 #include "game/inventory/resource_element_ui.h"
@@ -42,6 +46,7 @@
 #include "game/player/player_attachments.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/quest.h"
+#include "game/quests/exchange_quests_registration.h"
 #include "game/quests/quest_analytics_holder.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
@@ -56,6 +61,7 @@
 #include "game/resources/single_resource_group.h"
 #include "game/resources/spawnable_resource.h"
 #include "game/resources/staged_resource.h"
+#include "game/rewards/rewards_registration.h"
 #include "game/ui/game_settings_manager.h"
 #include "game/ui/rating_popup_handler.h"
 #include "game/ui/safe_area_manager.h"
@@ -153,6 +159,12 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<QuestsManager>("QuestsManager");
     registry.Register<QuestAnalyticsHolder>("QuestAnalyticsHolder");
     registry.Register<RequirementsQuest>("RequirementsQuest");
+    RegisterExchangeQuestTypes(registry);
+
+    RegisterCurrencyTypes(registry);
+    RegisterRewardTypes(registry);
+    RegisterBonusTypes(registry);
+    RegisterHatTypes(registry);
 
     registry.Register<BendAttractor>("BendAttractor");
     registry.Register<VacuumUpgradeShop>("VacuumUpgradeShop");
@@ -164,6 +176,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<HoseAnimator>("HoseAnimator");
     registry.Register<VacuumCollector>("VacuumCollector");
 
+    RegisterCreatureTypes(registry);
     RegisterMinigameTypes(registry);
 }
 

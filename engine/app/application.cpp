@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -26,6 +27,16 @@ int Application::SystemMemorySize() {
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+void Application::SetTodayOverride(int yyyymmdd) { todayOverride = yyyymmdd > 0 ? yyyymmdd : 0; }
+
+int Application::TodayLocalDate() {
+    if (todayOverride > 0) return todayOverride;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 bool Application::IsSafeLink(std::string_view url) {

@@ -87,8 +87,8 @@ void main() {
         if (ndl <= 0.0) continue;
         float shadow = i == uShadowLight ? Shadow(n, l, viewDistance) : 1.0;
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
-        color += uDirColor[i] * shadow * (albedo * ndl + spec * ndl);
+        float recipe = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
+        color += uDirColor[i] * shadow * (albedo * ndl + recipe * ndl);
     }
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPosRange[i].xyz - vWorld;
@@ -100,8 +100,8 @@ void main() {
         float attenuation = fall * fall / (1.0 + dist * dist * 0.25);
         float ndl = max(dot(n, l), 0.0);
         vec3 h = normalize(l + v);
-        float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
-        color += uPointColor[i] * attenuation * (albedo * ndl + spec * step(0.0, ndl));
+        float recipe = pow(max(dot(n, h), 0.0), 48.0) * 0.22;
+        color += uPointColor[i] * attenuation * (albedo * ndl + recipe * step(0.0, ndl));
     }
     color += ToLinear(uEmission);
     if (uFog.y > uFog.x) {

@@ -1,6 +1,9 @@
 #include "game/flow/level_manager.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/assets/scene_manager.h"
@@ -13,6 +16,7 @@
 #include "game/audio/sfx_clip.h"
 #include "game/audio/sfx_manager.h"
 #include "game/common/save_keys.h"
+#include "game/hats/hats_manager.h"
 #include "game/player/input_manager.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
 
@@ -189,13 +193,19 @@ void LevelManager::UpdateProgressToNewVersion() {
         {SaveKeys::WatchedCinematic, Store::GetInt(SaveKeys::WatchedCinematic, 0)},
         {SaveKeys::HatsIntroduced, Store::GetInt(SaveKeys::HatsIntroduced, 0)},
     };
-    // Hats are not part of this build yet, so there are no hat states to keep.
+    std::vector<std::pair<std::string, int>> hatStates;
+    if (const HatsManager* hats = HatsManager::Instance.Get())
+        for (int i = 0; i < hats->GetHatsCount(); ++i) {
+            const std::string key = SaveKeys::HatState + std::to_string(i);
+            hatStates.emplace_back(key, Store::GetInt(key, 0));
+        }
     Store::DeleteAll();
     Store::SetInt(SaveKeys::UpgradeIndex, vacuum);
     if (VacuumUpgradesManager* upgrades = VacuumUpgradesManager::Instance.Get()) upgrades->RefreshUpgrade();
     Store::SetInt(SaveKeys::LevelIndex, levelIndex + 1);
     Store::SetInt(SaveKeys::CurrentLevel, level + 1);
     for (const Kept& k : kept) Store::SetInt(k.key, k.value);
+    for (const auto& [key, state] : hatStates) Store::SetInt(key, state);
     // The rewrite lands in one transaction, so a kill now cannot lose the kept progress.
     Store::Flush();
 }

@@ -1,5 +1,6 @@
 """Build index 5: the desert level, for now the open strip in its own colours with sand drifts."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import economy
 
 SCENE = "scenes/desert.json"
 
@@ -10,4 +11,5 @@ THEME = dict(name="Desert", ground="#e8c27a", side="#d7a95c", sky="#f6d9a8", sun
 def build():
     level = themed_level(THEME, 5, LEVEL_COMPLETED, "sand")
     level["objects"].append(level_trigger())
+    level["objects"] += economy.strip_corner("desert", level)
     return level

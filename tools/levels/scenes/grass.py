@@ -7,8 +7,10 @@ import random
 from gen_common import obj, mesh
 
 from levels.features import cannons
+from levels.features import economy
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
+from levels.features import creatures
 
 SCENE = "scenes/grass.json"
 
@@ -131,6 +133,7 @@ def build():
     ]
     objects += [on("summit", boulder("ancient%d" % i, p, amount=10, level=3, colour="#7d6f9a")) for i, p in enumerate(
         [[-3.6, 0, -2.0], [-3.4, 0, 1.4]])]
+    objects += economy.grass_annex()
     objects += [
         obj("Checkpoints", components=[
             {"type": "CheckpointsManager", "checkpoints": ["#cp0:Checkpoint", "#cp1:Checkpoint", "#cp2:Checkpoint"]}]),
@@ -138,7 +141,7 @@ def build():
         obj("Consumers", components=[{"type": "ResourceConsumersManager", "ResourceConsumers": [
             "#orchard:Area", "#quarry:Area", "#summit:Area", "#shop:VacuumUpgradeShop", "#shop2:VacuumUpgradeShop",
             "#stairs:StairsUnlocker", "#well:ResourceConsumer"]}]),
-        obj("Quests", components=[{"type": "QuestsManager", "Quests": ["#questGiver:RequirementsQuest"]}]),
+        obj("Quests", components=[{"type": "QuestsManager", "Quests": ["#questGiver:RequirementsQuest"] + economy.GRASS_QUESTS}]),
     ]
     # The cannon range east of the meadow: its round opens the orchard.
     objects += cannons.grass_range([8, 0, -5], [{"target": "#orchard:Area", "method": "UnlockArea", "arg": True}])
@@ -154,6 +157,9 @@ def build():
         objects.append(obj("Tree %d" % i, position=[round(x, 2), -1.5, round(z, 2)], rotation=[0, round(rng.uniform(0, 360), 1), 0], children=[
             obj("Trunk", position=[0, 0.9 * sc, 0], components=[mesh("cylinder", [0.4 * sc, 1.8 * sc, 0.4 * sc], theme["trunk"])]),
             obj("Canopy", position=[0, 2.5 * sc, 0], components=[mesh("sphere", [2.2 * sc] * 3, leaf)])]))
+        if not economy.clear_of_annex(x, z):
+            objects.pop()
+    objects += creatures.grass_meadow()
     # Last, so that the islands already discovered at load are part of the first bake.
     objects.append(obj("Navigation", id="nav", components=[
         {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,

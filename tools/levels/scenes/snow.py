@@ -1,6 +1,8 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
 from levels.features import cannons
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
+from levels.features import creatures
+from levels.features import economy
 
 SCENE = "scenes/snow.json"
 
@@ -10,6 +12,8 @@ THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="
 
 def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
+    level["objects"] += creatures.snow_corner()
     level["objects"] += cannons.snow_gallery([-30, 0, -6])
     level["objects"].append(level_trigger())
+    level["objects"] += economy.strip_corner("snow", level)
     return level
