@@ -12,18 +12,17 @@
 #include "engine/input/input.h"
 #include "engine/core/runtime_type.h"
 #include "engine/core/scene_object.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/custom_trigger.h"
-#include "game/minigames/animated_target.h"
 #include "game/minigames/cannon_base.h"
 #include "game/minigames/cannon_target.h"
 #include "game/minigames/cannon_targets_manager.h"
 #include "game/minigames/charged_cannon.h"
 #include "game/minigames/snow_cannon_controller.h"
-#include "game/minigames/target_walker.h"
 #include "game/player/rigid_player_controller.h"
 
 namespace app {
@@ -174,11 +173,8 @@ game::CannonTarget* NearestTargetUp(const game::CannonTargetsManager& round, vec
     }
     if (!best) return nullptr;
     // A walking target is met where it will be when the ball arrives.
-    if (const auto* animated = dynamic_cast<const game::AnimatedTarget*>(best))
-        if (const game::TargetWalker* w = animated->aiCtrl.Get(); w && !w->IsPaused() && speed > 0) {
-            const float flight = Flat(aim, from) / speed;
-            aim += animated->transform.Forward() * (w->speed * flight);
-        }
+    if (const auto* agent = best->sceneObject.GetComponent<engine::NavMeshAgent>(); agent && speed > 0)
+        aim += agent->Velocity() * (Flat(aim, from) / speed);
     return best;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
+#include "game/creatures/ai_controller.h"
 #include "game/minigames/cannon_targets_manager.h"
 
 namespace game {
@@ -31,7 +32,7 @@ void AnimatedTarget::OnStart() {
 }
 
 void AnimatedTarget::PauseWalker(bool paused) {
-    if (TargetWalker* w = aiCtrl.Get()) w->PauseMovement(paused);
+    if (AI_Controller* brain = aiCtrl.Get()) brain->PauseMovement(paused);
 }
 
 void AnimatedTarget::Trigger(int id) {

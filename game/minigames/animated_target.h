@@ -3,13 +3,14 @@
 
 #include "engine/core/routine.h"
 #include "game/minigames/cannon_target.h"
-#include "game/minigames/target_walker.h"
 
 namespace engine {
 class Animator;
 }  // namespace engine
 
 namespace game {
+
+class AI_Controller;
 
 // A walking creature as a target: shown, it gets up and walks on, taking hits once a quarter of
 // its show animation has passed; hit or hidden, it stops and falls over.
@@ -18,7 +19,7 @@ public:
     static void Describe(engine::TypeBuilder<AnimatedTarget>& type);
 
     engine::Ref<engine::Animator> animator;  // designer-set
-    engine::Ref<TargetWalker> aiCtrl;        // designer-set: what walks it
+    engine::Ref<AI_Controller> aiCtrl;       // designer-set: the creature's brain, which walks it
     std::string walkingParamName = "Walk";   // designer-set: animator trigger
     std::string deathParamName = "Die";      // designer-set: animator trigger
 

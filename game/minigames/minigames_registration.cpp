@@ -12,7 +12,6 @@
 #include "game/minigames/cannon_targets_manager.h"
 #include "game/minigames/destructable_wall.h"
 #include "game/minigames/snow_cannon_controller.h"
-#include "game/minigames/target_walker.h"
 #include "game/minigames/tutorial_cannon.h"
 
 namespace game {
@@ -30,7 +29,6 @@ void RegisterMinigameTypes(engine::TypeRegistry& registry) {
     registry.Register<CannonBullet>("CannonBullet");
     registry.Register<CannonTarget>("CannonTarget");
     registry.Register<BullseyeTarget>("BullseyeTarget");
-    registry.Register<TargetWalker>("TargetWalker");
     registry.Register<AnimatedTarget>("AnimatedTarget");
     registry.Register<CannonTargetsManager>("CannonTargetsManager");
     registry.Register<TargetWallArea>("TargetWallArea");

@@ -1,5 +1,6 @@
-// The cemetery's yard as shipped: seated at its cannon the player knocks skeletons apart for the
-// round and shoots the crypt wall away ring by ring.
+// The cemetery's yard as shipped: skeletons walk their tours between the graves, the open grave
+// knocks apart one that stumbles in, and seated at its cannon the player knocks skeletons apart
+// for the round and shoots the crypt wall away ring by ring.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,41 @@ TEST_F(CemeteryYardTest, TheYardsCannonKnocksSkeletonsApartAndShootsTheCryptWall
     EXPECT_TRUE(wall->IsDestroyed());
     Step(3);
     EXPECT_FALSE(Any("Stone 1.0")->ActiveSelf());
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.level, engine::LogLevel::Information) << line.text;
+}
+
+TEST_F(CemeteryYardTest, SkeletonsWalkOnlyWhileWholeAndTheOpenGraveKnocksTheWandererApart) {
+    engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
+    scenes->LoadSceneFile("scenes/cemetery.json");
+    Frame();
+    engine::SceneObject* waiting = Any("Skeleton 0");
+    engine::SceneObject* wanderer = Any("Skeleton 4");
+    ASSERT_TRUE(waiting && wanderer);
+    auto* waitingTarget = waiting->GetComponent<game::SkeletonTarget>();
+    auto* wandererTarget = wanderer->GetComponent<game::SkeletonTarget>();
+    const vec3 waitingFrom = waiting->transform.Position();
+    const vec3 wandererFrom = wanderer->transform.Position();
+
+    Step(3);
+    // In pieces until the round shows it, a skeleton stands where its bones fell.
+    EXPECT_LT(glm::length(waiting->transform.Position() - waitingFrom), 0.05f);
+    EXPECT_GT(glm::length(wanderer->transform.Position() - wandererFrom), 1.0f);
+    EXPECT_FALSE(wandererTarget->IsBonesVisible());
+
+    // Its tour runs across the open grave.
+    const vec3 grave = Any("Killer Volume")->transform.Position();
+    for (float t = 0; t < 20 && !wandererTarget->IsBonesVisible(); t += 0.1f) Step(0.1f);
+    EXPECT_TRUE(wandererTarget->IsBonesVisible());
+    vec3 flat = wanderer->transform.Position() - grave;
+    flat.y = 0;
+    EXPECT_LT(glm::length(flat), 1.6f);
+
+    // Shown, the waiting one pulls itself together and walks off.
+    waitingTarget->ShowTarget(10);
+    EXPECT_FALSE(waitingTarget->IsBonesVisible());
+    Step(3);
+    EXPECT_GT(glm::length(waiting->transform.Position() - waitingFrom), 1.0f);
     for (const auto& line : log.Lines())
         EXPECT_EQ(line.level, engine::LogLevel::Information) << line.text;
 }

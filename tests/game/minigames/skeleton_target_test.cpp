@@ -19,10 +19,9 @@ protected:
           { "id": "loose", "name": "Loose Bones" },
           { "id": "sk", "name": "Skeleton", "position": [0, 0, 8], "components": [
               { "type": "RigidBody", "isKinematic": true },
-              { "type": "TargetWalker" },
               { "type": "SkeletonTarget", "trigger": "#zone:CustomObjectTypeTrigger", "visibleAtStart": )") +
                (visibleAtStart ? "true" : "false") + R"(, "showAnimationDuration": 0.4, "hideAnimationDuration": 0.3,
-                "aiCtrl": "#sk:TargetWalker", "bones": ["#skull:RigidBody", "#chest:RigidBody"],
+                "bones": ["#skull:RigidBody", "#chest:RigidBody"],
                 "renderers": ["#skullMesh:MeshRenderer", "#chestMesh:MeshRenderer"],
                 "resettingBonesVFX": "#puff:ParticleSystem", "explosionPoint": "#burst", "bonesTempParent": "#loose",
                 "explosionForce": 2, "explosionTorque": 0.05 } ] },

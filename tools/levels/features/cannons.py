@@ -413,7 +413,7 @@ BONES = [("Skull", [0, 1.55, 0], [0.34, 0.34, 0.34], "sphere"), ("Ribs", [0, 1.1
          ("Leg R", [0.1, 0.4, 0], [0.09, 0.7, 0.09], "box")]
 
 
-def skeleton(p, i, pos, path, loose, walking=False):
+def skeleton(p, i, pos, tour, loose, walking=False):
     s = "%s_k%d" % (p, i)
     limbs = {"Arm L": ([-0.3, 1.35, 0], 0.5), "Arm R": ([0.3, 1.35, 0], 0.5), "Leg L": ([-0.1, 0.75, 0], 0.7),
              "Leg R": ([0.1, 0.75, 0], 0.7)}
@@ -432,13 +432,20 @@ def skeleton(p, i, pos, path, loose, walking=False):
     parts.append(obj("Eyes", id=s + "_eyes", position=[0, 1.58, 0.15], components=[mesh("box", [0.2, 0.06, 0.04], "#1b1b1b")]))
     renderers.append("#%s_eyes:MeshRenderer" % s)
     bones = [bone(p, "k%d" % i, name, at, size, shape) for name, at, size, shape in BONES]
-    return obj("Skeleton %d" % i, id=s, position=pos, components=[
-        {"type": "RigidBody", "isKinematic": True},
-        {"type": "TargetWalker", "waypoints": path, "speed": 0.9, "animator": "#%s_model:Animator" % s},
+    return obj("Skeleton %d" % i, id=s, layer="Creatures", position=pos, components=[
+        {"type": "NavMeshAgent", "radius": 0.35, "height": 1.7, "speed": 0.9, "acceleration": 8, "angularSpeed": 240,
+         "stoppingDistance": 0.15},
+        # Kinematic, so the open grave's volume meets the skeleton's own.
+        {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+        {"type": "AI_Navigation", "idleMovement": "FixedPatrol", "alertMovement": "None",
+         "fixedPatrol": {"patrolZone": tour, "movementSpeed": 0.9, "turnSpeed": 200, "movementBlend": 0.5,
+                         "patrolWaitTime": 0.8}},
+        {"type": "AI_Controller", "animator": "#%s_model:Animator" % s, "proximitySensor": "#%s_sensor:ProximitySensor" % s,
+         "states": {"returnToIdleTime": 1}, "movementBlendTime": 0.3},
         {"type": "SkeletonTarget", "trigger": "#%s_zone:CustomObjectTypeTrigger" % s, "uiPosition": "#%s_pop" % s,
          "score": 1, "scoreTextColor": "#b8f0a0", "showAnimationDuration": 0.4, "hideAnimationDuration": 0.5,
          "hitSFX": "@data/sfx/bones_rattle.json", "showSFX": "@data/sfx/board_knock.json",
-         "animator": "#%s_model:Animator" % s, "aiCtrl": "#%s:TargetWalker" % s, "walkingParamName": "Walk",
+         "animator": "#%s_model:Animator" % s, "aiCtrl": "#%s:AI_Controller" % s, "walkingParamName": "Walk",
          "deathParamName": "Die", "visibleAtStart": walking, "bones": ["#%s:RigidBody" % b["id"] for b in bones], "renderers": renderers,
          "resettingBonesVFX": "#%s_puff:ParticleSystem" % s, "explosionPoint": "#%s_burst" % s,
          "bonesTempParent": loose, "explosionForce": 1.6, "explosionTorque": 0.02}],
@@ -449,6 +456,10 @@ def skeleton(p, i, pos, path, loose, walking=False):
             obj("Hit Zone", id=s + "_zone", layer=TARGETS, position=[0, 0.9, 0], components=[
                 {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 1.8, 0.6]},
                 {"type": "CustomObjectTypeTrigger", "objectTypes": ["CannonBall"]}]),
+            # A skeleton pays the player no heed, but a creature's brain wants a sensor.
+            obj("Sensor", id=s + "_sensor", layer="Sensors", components=[
+                {"type": "SphereCollider", "isTrigger": True, "radius": 0.3, "center": [0, 0.4, 0]},
+                {"type": "ProximitySensor", "layers": ["Player"], "alertSensorRadius": 0.6}]),
             # Always on, unlike the hit zone: what the open grave's volume notices.
             obj("Body Zone", layer="Creatures", position=[0, 0.9, 0], components=[
                 {"type": "BoxCollider", "isTrigger": True, "size": [0.5, 1.6, 0.4]}]),
@@ -521,13 +532,17 @@ def cemetery_yard(origin):
     paths, objects = [], []
     routes = [[(6, 24), (12, 26), (16, 23)], [(7, 31), (12, 32.5)], [(5, 18), (10, 20), (15, 17)], [(17, 27), (16, 33)],
               [(9, 29), (17, 29)]]
+    # Each skeleton walks its own tour of points with the creature controller.
     for r, route in enumerate(routes):
         ids = []
         for k, (x, z) in enumerate(route):
             wid = "%s_w%d_%d" % (p, r, k)
             objects.append(obj("Walk Point %d.%d" % (r, k), id=wid, position=at(x, z)))
             ids.append("#" + wid)
-        paths.append(ids)
+        zid = "%s_tour%d" % (p, r)
+        objects.append(obj("Skeleton Tour %d" % r, id=zid, position=at(*route[0]), components=[
+            {"type": "FixedPatrolZone", "patrolPoints": ids}]))
+        paths.append("#%s:FixedPatrolZone" % zid)
     # The last one is no target: it wanders the yard until it stumbles into the open grave.
     skeletons = [skeleton(p, i, at(*routes[i][0]), paths[i], "#%s_loose" % p, walking=(i == len(routes) - 1))
                  for i in range(len(routes))]
