@@ -1,5 +1,5 @@
 // The creatures of the shipped levels, met by hand: the meadow's sheep run from the player, a
-// snow penguin follows the player into the pen and waddles to its spot, and the cemetery's crab
+// snow penguin follows the player into the pen, waddles to its spot and is counted, and the cemetery's crab
 // tells the level when its shell has been vacuumed bare and when it has grown back.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/ui_text.h"
 #include "game/creatures/ai_controller.h"
 #include "game/creatures/wait_at_point_behaviour.h"
 #include "game/player/on_screen_stick.h"
@@ -115,8 +116,10 @@ TEST_F(CreatureLevelsTest, SnowPenguinFollowsThePlayerIntoThePenAndWaddlesToItsS
     engine::SceneObject& penguin = Obj("Penguin 0");
     auto* waiter = penguin.GetComponent<game::WaitAtPointBehaviour>();
     auto* brain = penguin.GetComponent<game::AI_Controller>();
-    int turned = 0;
+    int turned = 0, arrived = 0;
     waiter->onRotationDone.AddListener([&] { ++turned; });
+    for (const char* name : {"Penguin 0", "Penguin 1", "Penguin 2"})
+        Obj(name).GetComponent<game::WaitAtPointBehaviour>()->onPointReached.AddListener([&] { ++arrived; });
     Step(0.5f);
     PlacePlayer(penguin.transform.Position() - vec3(0.5f, 0, 1.5f));
     Step(0.3f);
@@ -131,6 +134,9 @@ TEST_F(CreatureLevelsTest, SnowPenguinFollowsThePlayerIntoThePenAndWaddlesToItsS
     EXPECT_NEAR(engine::Angle(penguin.transform.Rotation(), spot.transform.Rotation()), 0.0f, 0.5f);
     EXPECT_TRUE(brain->IsPaused());
     EXPECT_FALSE(waiter->IsTriggered());
+    // The sign over the pen counts every penguin home (the others may have tagged along).
+    ASSERT_GE(arrived, 1);
+    EXPECT_EQ(Obj("Penguins Count").GetComponent<engine::UIText>()->Text(), std::to_string(arrived) + "/3");
     // It stays when the player walks off.
     ASSERT_TRUE(WalkTo({18, 0, 0}, 6));
     Step(2);

@@ -15,6 +15,7 @@
 #include "game/inventory/resource_element_ui.h"
 #include "game/quests/event_quest.h"
 #include "game/quests/exchange_quest_npc.h"
+#include "game/quests/penguins_quest.h"
 #include "game/quests/snow_shooting_quest.h"
 #include "game/resources/resource.h"
 #include "game/vacuum/vacuum_collector.h"
@@ -352,6 +353,28 @@ TEST_F(TicketsTest, TheCounterShowsEachTicketLateAndFiresOnceAtTheRequirement) {
     Step(1.0f, 0.01f);
     EXPECT_EQ(text->Text(), "4/3");
     EXPECT_EQ(fired.size(), 1u);
+}
+
+class PenguinsTest : public testsupport::WorldTest {};
+
+TEST_F(PenguinsTest, TheCounterFiresOnTheLastPenguinNeededAndOnEveryOneAfter) {
+    LoadSceneText(R"({ "objects": [ { "name": "Counter", "components": [ { "type": "PenguinsQuest",
+        "requirementsCanvas": "#sign", "penguinsCountText": "#text:UIText", "requiredPenguinsCount": 3 } ] },
+      { "id": "sign", "name": "Sign", "children": [ { "id": "text", "name": "Text", "components": [ { "type": "UIText" } ] } ] } ] })");
+    auto* counter = Find("Counter")->GetComponent<PenguinsQuest>();
+    auto* text = Find("Text")->GetComponent<engine::UIText>();
+    int added = 0, met = 0;
+    counter->OnPenguinAdded.AddListener([&] { ++added; });
+    counter->OnRequirementsMet.AddListener([&] { ++met; });
+    EXPECT_EQ(text->Text(), "0/3");
+    const int metAfter[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        counter->IncrementPenguinsCount();
+        EXPECT_EQ(text->Text(), std::to_string(i + 1) + "/3");
+        EXPECT_EQ(added, i + 1);
+        EXPECT_EQ(met, metAfter[i]) << "after penguin " << i + 1;
+        EXPECT_EQ(Find("Sign") != nullptr, i < 2) << "the sign goes once the pen is full";
+    }
 }
 
 }  // namespace

@@ -420,10 +420,16 @@ def walkable_surface():
          "agentHeight": 1.6, "agentMaxClimb": 0.45, "agentMaxSlope": 40}])
 
 
-def snow_corner(origin=(12, 0, -6)):
+def snow_pen(origin=(12, 0, -6)):
+    """Where the snow annex's pen stands."""
+    return at(origin, 14, 0, 16)
+
+
+def snow_corner(origin=(12, 0, -6), on_home=()):
     """The snow level's annex (origin at its south-west corner, on the strip's east edge): three
     penguins roam the snow; the one the player comes near follows them, and walking it into the pen
-    makes it waddle to its own spot there and turn to face the way in."""
+    makes it waddle to its own spot there and turn to face the way in. `on_home` are the bindings
+    each penguin's arrival at its spot calls."""
     ice, fence = "#cfe6f5", "#8a6a4a"
     out = annex_ground(origin, "#f2f7fb", "#d5e3ec")
     out += zones("Penguin", at(origin, 6.5, 0, 8), 4.5)
@@ -432,10 +438,11 @@ def snow_corner(origin=(12, 0, -6)):
         out.append({"id": "penguin%d" % i, "name": "Penguin %d" % i, "template": "Penguin", "position": p,
                     "rotation": [0, (60 + 97 * i) % 360, 0], "components": [
                         {"type": "AI_Navigation", "randomPatrol": {"patrolZone": "#PenguinPatrol:RandomPatrolZone"}},
-                        {"type": "WaitAtPointBehaviour", "waitingPoint": "#penSpot%d" % i}]})
+                        {"type": "WaitAtPointBehaviour", "waitingPoint": "#penSpot%d" % i,
+                         "onPointReached": list(on_home)}]})
     # The pen: a fence open to the south-west, the waiting point's volume inside it and a spot for
     # each penguin, all facing the opening.
-    pen = at(origin, 14, 0, 16)
+    pen = snow_pen(origin)
     out.append(obj("Penguin Pen", id="pen", position=pen, children=[
         part("Ice", "cylinder", [5.2, 0.02, 3.6], ice, position=[0, 0.01, 0.6]),
         obj("Fence Back", layer="Props", position=[0, 0.35, 2.6], components=[

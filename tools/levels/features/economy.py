@@ -624,3 +624,33 @@ def strip_corner(theme, level):
     if theme == "snow":
         objects += bonus_area("ecoBonus", [75, 0, 15], "cp2", [9.4, 0, 40.6], "snow", [[-6, 0, -2], [6, 0, -2]])
     return objects
+
+
+# ---------------------------------------------------------------------------------------------
+# The snow level's penguins counter: a sign over the pen counts the penguins brought home; once
+# all three are there, the penguins' thanks is a heap of snow to vacuum.
+
+def penguins_counter(pen, penguins=3):
+    """`pen` is where the creatures' pen stands; every penguin's arrival at its spot counts."""
+    content = [obj("Penguins Count", id="penguinsCount", components=[
+        rect(anchorMin=[0, 0], anchorMax=[1, 1]),
+        {"type": "UIText", "text": "0/%d" % penguins, "fontSize": 90, "alignment": "MiddleCenter",
+         "color": "#1d3f5e"}])]
+    sign = world_canvas("Penguins Sign", "penguinsSign", [pen[0], 3.4, pen[2] + 1.2], [2.4, 1.0], [
+        obj("Board", components=[rect(anchorMin=[0, 0], anchorMax=[1, 1]),
+                                 {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#f2f7fbe6"}]),
+        obj("Penguin Icon", components=[
+            rect(anchorMin=[0, 0.5], anchorMax=[0, 0.5], anchoredPosition=[45, 0], sizeDelta=[70, 70]),
+            {"type": "UIImage", "color": "#2b2b2b"}]),
+    ] + content)
+    return [
+        obj("Penguins Home", id="penguinsHome", components=[
+            {"type": "PenguinsQuest", "penguins": ["#penguin%d:WaitAtPointBehaviour" % i for i in range(penguins)],
+             "requirementsCanvas": "#penguinsSign", "penguinsCountText": "#penguinsCount:UIText",
+             "requiredPenguinsCount": penguins,
+             "OnRequirementsMet": [{"target": "#penguinsThanks:ResourceSpawner", "method": "SpawnResource"}]}]),
+        sign,
+        obj("Penguins' Thanks", id="penguinsThanks", position=[pen[0] - 3.5, 0, pen[2] - 2.0], components=[
+            {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json",
+             "resourceToSpawn": "@data/spawnables/stone_pile.json", "spawnPosition": "#penguinsThanks"}]),
+    ]

@@ -12,7 +12,8 @@ THEME = dict(name="Snow", ground="#eef4f8", side="#d5e3ec", sky="#c9def0", sun="
 
 def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
-    level["objects"] += creatures.snow_corner()
+    level["objects"] += creatures.snow_corner(on_home=[{"target": "#penguinsHome:PenguinsQuest", "method": "IncrementPenguinsCount"}])
+    level["objects"] += economy.penguins_counter(creatures.snow_pen())
     level["objects"] += cannons.snow_gallery([-30, 0, -6])
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
