@@ -48,7 +48,8 @@ void DestructableWall::SetCurAreaTarget(bool show) {
 }
 
 void DestructableWall::DestroyCurrentArea() {
-    if (wallAreas.empty()) return;
+    // A wall already down is not blasted again, nor reported down twice.
+    if (wallAreas.empty() || destroyed) return;
     TargetWallArea& area = wallAreas[static_cast<size_t>(curAreaIndex)];
     SetMarker(area, false);
     if (Bomb* b = bomb.Get()) {

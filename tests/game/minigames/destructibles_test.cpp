@@ -77,6 +77,11 @@ TEST_F(DestructiblesTest, AWallOfThreeAreasFallsInThreeBlastsWithItsMarkersInTur
     EXPECT_EQ(markers(), "000");
     wall->SetCurAreaTarget(true);
     EXPECT_EQ(markers(), "000");
+    // Down is down: no second blast of the last area, no second report.
+    Step(4);
+    wall->DestroyCurrentArea();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(Any("c2")->ActiveSelf());
 }
 
 TEST_F(DestructiblesTest, ABombGivenItsTargetsAfterItsStartShrinksEachFromItsOwnScale) {
