@@ -24,6 +24,7 @@
 #include "game/minigames/charged_cannon.h"
 #include "game/minigames/snow_cannon_controller.h"
 #include "game/player/rigid_player_controller.h"
+#include "game/quests/snow_shooting_quest.h"
 
 namespace app {
 
@@ -40,6 +41,34 @@ bool Calls(const E& event, const engine::Component* target, std::initializer_lis
             if (call.method->name == m) return true;
     }
     return false;
+}
+
+constexpr std::string_view kGiveTicket = "IncreaseTicketsCount";
+
+template <class E>
+int TicketCalls(const E& event, const engine::Component* counter) {
+    int n = 0;
+    for (const engine::PersistentCall& call : event.PersistentListeners())
+        n += call.target.Get() == counter && call.method && call.method->name == kGiveTicket;
+    return n;
+}
+
+// Every counter the round's hits or win give tickets to.
+template <class F>
+void ForEachFedCounter(const game::CannonTargetsManager& round, F&& f) {
+    std::vector<game::SnowShootingQuest*> seen;
+    auto visit = [&](const auto& event) {
+        for (const engine::PersistentCall& call : event.PersistentListeners()) {
+            auto* counter = dynamic_cast<game::SnowShootingQuest*>(call.target.Get());
+            if (!counter || !call.method || call.method->name != kGiveTicket) continue;
+            if (std::find(seen.begin(), seen.end(), counter) != seen.end()) continue;
+            seen.push_back(counter);
+            f(*counter);
+        }
+    };
+    for (const auto& ref : round.targets)
+        if (const game::CannonTarget* t = ref.Get()) visit(t->OnHit);
+    visit(round.onRoundWon);
 }
 
 vec3 ColliderCentre(const engine::Collider& c) {
@@ -79,9 +108,56 @@ int KeyFor(float error, float coast) {
 
 }  // namespace
 
+int TicketsPerRound(const game::CannonTargetsManager& round, const game::SnowShootingQuest& counter) {
+    int perHit = 0, feeders = 0, least = std::numeric_limits<int>::max();
+    for (const auto& ref : round.targets) {
+        const game::CannonTarget* t = ref.Get();
+        const int calls = t ? TicketCalls(t->OnHit, &counter) : 0;
+        if (calls == 0) continue;
+        perHit = std::max(perHit, calls);
+        ++feeders;
+        least = std::min(least, t->score);
+    }
+    int hits = 0;
+    if (feeders > 0) {
+        if (least <= 0) return -1;
+        // Each hit scores at least `least`, and the hit that meets the goal ends the round.
+        hits = std::max(round.targetScore, 1);
+        hits = (hits + least - 1) / least;
+        // Targets that never come back are each hit once.
+        if (round.MaxReachableScore() >= 0) hits = std::min(hits, feeders);
+    }
+    return hits * perHit + TicketCalls(round.onRoundWon, &counter);
+}
+
+bool RoundDone(const game::CannonTargetsManager& round) {
+    if (round.RoundsWon() == 0) return false;
+    bool done = true;
+    ForEachFedCounter(round, [&](const game::SnowShootingQuest& c) { done = done && c.Collected(); });
+    return done;
+}
+
 void ReadCannonRounds(const std::vector<game::CannonTargetsManager*>& rounds,
                       const std::vector<game::CannonBase*>& cannons,
-                      const std::vector<game::CustomTrigger*>& triggers, bool paths, LevelSnapshot& s) {
+                      const std::vector<game::CustomTrigger*>& triggers,
+                      const std::vector<game::SnowShootingQuest*>& counters, bool paths, LevelSnapshot& s) {
+    for (game::SnowShootingQuest* q : counters) {
+        Tickets& t = s.tickets.Add();
+        t.ref = q;
+        t.name.assign(q->sceneObject.name);
+        if (paths) t.path = q->sceneObject.Path();
+        t.required = q->requiredTickets;
+        t.held = q->GetTickets();
+        t.collected = q->Collected();
+        t.most = 0;
+        t.fed = false;
+        for (const game::CannonTargetsManager* m : rounds) {
+            const int most = TicketsPerRound(*m, *q);
+            if (most == 0) continue;
+            t.fed = true;
+            t.most = most < 0 || t.most < 0 ? -1 : std::max(t.most, most);
+        }
+    }
     for (game::CannonTargetsManager* m : rounds) {
         Round& r = s.rounds.Add();
         r.ref = m;
@@ -91,7 +167,9 @@ void ReadCannonRounds(const std::vector<game::CannonTargetsManager*>& rounds,
                                                    [](const auto& t) { return t.Get() != nullptr; }));
         r.goal = m->targetScore;
         r.most = m->MaxReachableScore();
-        r.played = !m->onRoundWon.PersistentListeners().empty();
+        bool feeds = false;
+        ForEachFedCounter(*m, [&](const game::SnowShootingQuest&) { feeds = true; });
+        r.played = feeds || !m->onRoundWon.PersistentListeners().empty();
         r.running = m->IsRoundRunning() || m->IsCountingDown();
         r.won = m->RoundsWon() > 0;
         game::CannonBase* cannon = nullptr;
@@ -120,10 +198,12 @@ void ReadCannonRounds(const std::vector<game::CannonTargetsManager*>& rounds,
         if (paths) p.path = r.path;
         p.type = m->TypeName();
         p.volume = r.seat;
-        p.complete = r.won;
-        p.open = !r.won && r.hasSeat && seatOpen && cannon->IsActiveAndEnabled();
-        // Progress the bot watches: the score, and whether a round or a seat is under way.
-        p.stage = m->CurScore() + (r.running ? 1000 : 0) + (cannon && cannon->IsControlled() ? 2000 : 0);
+        p.complete = RoundDone(*m);
+        p.open = !p.complete && r.hasSeat && seatOpen && cannon->IsActiveAndEnabled();
+        // Progress the bot watches: the score, the tickets, and whether a round or a seat is under way.
+        int tickets = 0;
+        ForEachFedCounter(*m, [&](const game::SnowShootingQuest& c) { tickets += c.GetTickets(); });
+        p.stage = m->CurScore() + (r.running ? 1000 : 0) + (cannon && cannon->IsControlled() ? 2000 : 0) + 4000 * tickets;
     }
 }
 
@@ -197,13 +277,14 @@ bool PlayingRound(AutoplayExecutor& x, BotMemory& memory, double now) {
         if (drag.phase != 0) x.Keys().PointerUp();
         drag.phase = 0;
     };
-    if (!round || !cannon || round->RoundsWon() > 0) {
+    if (!round || !cannon || RoundDone(*round)) {
         letGo();
         return true;
     }
     if (!cannon->IsControlled()) {
         letGo();
-        // Given back before the round was won: off the seat and on again for another go.
+        // Given back before the round was won, or its tickets are collected: off the seat and on
+        // again for another go.
         if (x.Arrived() && now - x.ArrivedAt() > 1.5) {
             vec3 away = goal.spot - cannon->transform.Position();
             away.y = 0;

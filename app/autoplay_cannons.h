@@ -14,17 +14,29 @@ class CannonBase;
 class CannonTarget;
 class CannonTargetsManager;
 class CustomTrigger;
+class SnowShootingQuest;
 }  // namespace game
 
 namespace app {
 
 class AutoplayExecutor;
 
-// Adds a Round row for every round, and a Round delivery point for each one whose win the level
-// listens to (what it opens is what the bot plays it for).
+// Adds a Round row for every round and a Tickets row for every tickets counter, and a Round
+// delivery point for each round whose win the level listens to (what it opens is what the bot
+// plays it for) or whose hits feed a counter; that point is complete once the round is won and
+// its counters are collected.
 void ReadCannonRounds(const std::vector<game::CannonTargetsManager*>& rounds,
                       const std::vector<game::CannonBase*>& cannons,
-                      const std::vector<game::CustomTrigger*>& triggers, bool paths, LevelSnapshot& s);
+                      const std::vector<game::CustomTrigger*>& triggers,
+                      const std::vector<game::SnowShootingQuest*>& counters, bool paths, LevelSnapshot& s);
+
+// The most tickets one round of `round` gives `counter`: a ticket for each call on the hits of
+// the targets that feed it (a round ends at its goal, so it takes only so many hits) and on the
+// round's win; -1 when a feeding target scores nothing and the hits have no bound.
+int TicketsPerRound(const game::CannonTargetsManager& round, const game::SnowShootingQuest& counter);
+
+// Won, and every counter its hits or its win feed collected: nothing more to play it for.
+bool RoundDone(const game::CannonTargetsManager& round);
 
 // The planner's goal for a Round point: take its cannon and win.
 Goal RoundGoal(const LevelSnapshot& s, const DeliveryPoint& point, Goal g);

@@ -17,6 +17,17 @@ void CheckRounds(const LevelSnapshot& level, const std::string& scene, std::vect
         else if (r.played && !r.hasSeat)
             report("the level listens to the round's win but no volume seats the player at its cannon");
     }
+    for (const Tickets& t : level.tickets) {
+        const std::string where = t.path.empty() ? t.name : t.path;
+        auto report = [&](const std::string& detail) {
+            issues.push_back({LevelIssue::Kind::Requirement, scene, where, detail});
+        };
+        const std::string asks = "the tickets counter asks for " + std::to_string(t.required) + " tickets";
+        if (t.required <= 0) report(asks + ": it can never be collected");
+        else if (!t.fed) report("no cannon round's hits or win give the tickets counter tickets: it can never be collected");
+        else if (t.most >= 0 && t.required > t.most)
+            report(asks + " but one round of its gallery gives at most " + std::to_string(t.most));
+    }
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@ void LevelSnapshot::Clear() {
     inventory.Clear();
     upgrades.Clear();
     rounds.Clear();
+    tickets.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

@@ -158,9 +158,21 @@ struct Round {
     int targets = 0;    // targets listed
     int goal = 0;
     int most = -1;      // the most a round can score; -1 when targets come back again and again
-    bool played = false;  // the level listens to its win: the bot plays it
+    bool played = false;  // the level listens to its win, or its hits feed tickets: the bot plays it
     bool running = false;
     bool won = false;
+};
+
+// A tickets counter that hits in cannon rounds feed, the snow gallery's (autoplay_cannons.h).
+struct Tickets {
+    engine::Ref<engine::Component> ref;  // the SnowShootingQuest
+    std::string name;
+    std::string path;
+    int required = 0;
+    int held = 0;
+    int most = 0;  // the most one round of a round that feeds it gives; -1 when there is no bound
+    bool fed = false;  // some round's hits or win give it tickets
+    bool collected = false;
 };
 
 struct Upgrade {
@@ -174,6 +186,7 @@ struct LevelSnapshot {
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
     Rows<Round> rounds;          // each also a Round delivery point when played
+    Rows<Tickets> tickets;       // the counters the rounds feed, and any fed by none
     bool hasInventory = false;
     int vacuumLevel = 1;
     bool growing = false;  // new ground is still growing after a completion

@@ -26,6 +26,7 @@
 #include "game/quests/exchange_quest_npc.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
+#include "game/quests/snow_shooting_quest.h"
 #include "game/resources/resource.h"
 #include "game/resources/resource_harvester.h"
 #include "game/resources/resource_object.h"
@@ -374,7 +375,8 @@ void ReadLevelEnd(ReadContext& ctx, LevelSnapshot& s) {
 
 void ReadRounds(ReadContext& ctx, LevelSnapshot& s) {
     ReadCannonRounds(ctx.listing.Of<game::CannonTargetsManager>(), ctx.listing.Of<game::CannonBase>(),
-                     ctx.listing.Of<game::CustomTrigger>(), ctx.options.paths, s);
+                     ctx.listing.Of<game::CustomTrigger>(), ctx.listing.Of<game::SnowShootingQuest>(),
+                     ctx.options.paths, s);
 }
 
 // Chests, traders, event quests and the hat shop (autoplay_economy.h).

@@ -86,5 +86,41 @@ TEST_F(LevelCannonsCheckTest, RoundsThatCanNeverBeWonOrPlayedAreReported) {
     }
 }
 
+TEST_F(LevelCannonsCheckTest, ATicketsCounterNoRoundCanFillIsReported) {
+    auto counter = [](int required) {
+        return R"({ "id": "tickets", "name": "Tickets", "components": [ { "type": "SnowShootingQuest",
+              "requiredTickets": )" + std::to_string(required) + " } ] },";
+    };
+    const std::string ticket = R"(, "OnHit": [ { "target": "#tickets:SnowShootingQuest", "method": "IncreaseTicketsCount" } ])";
+    const std::string twoBoards = Board("a", ticket) + Board("b", ticket);
+    const std::string both = R"("#a:BullseyeTarget", "#b:BullseyeTarget")";
+    const std::string spawned = R"(, "targetScore": 4, "autoShowNextTarget": true)";
+    struct Case {
+        std::string objects;
+        std::vector<std::string> fragments;  // one per problem expected, in order
+    };
+    const Case cases[] = {
+        // A round ends at its goal of 4: four hits of a point each, a ticket each.
+        {counter(4) + twoBoards + Round(both, spawned, true), {}},
+        {counter(5) + twoBoards + Round(both, spawned, true), {"one round of its gallery gives at most 4"}},
+        // Boards worth 2 end the round in two hits.
+        {counter(3) + Board("a", ticket + R"(, "score": 2)") + Round(R"("#a:BullseyeTarget")", spawned, true),
+         {"gives at most 2"}},
+        // A board that scores nothing can be hit for tickets for ever.
+        {counter(50) + Board("a", ticket + R"(, "score": 0)") + Board("b") +
+             Round(R"("#a:BullseyeTarget", "#b:BullseyeTarget")", spawned, true),
+         {}},
+        {counter(3) + Board("a") + Round(R"("#a:BullseyeTarget")", spawned, true), {"no cannon round's hits or win"}},
+        {counter(0) + twoBoards + Round(both, spawned, true), {"can never be collected", "asks for 0 tickets"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.objects);
+        const std::vector<std::string> problems = RoundProblems(c.objects);
+        ASSERT_EQ(problems.size(), c.fragments.size()) << testing::PrintToString(problems);
+        for (size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].find(c.fragments[i]), std::string::npos) << problems[i];
+    }
+}
+
 }  // namespace
 }  // namespace app

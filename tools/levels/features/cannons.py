@@ -4,7 +4,8 @@ ground at y = 0):
 
   grass_range(origin, on_win)   a cannon range against bullseye boards; winning its round makes
                                 the calls in `on_win` (the level binds what it opens)
-  snow_gallery(origin)          the snow cannon's continuous fire at snowmen
+  snow_gallery(origin)          the snow cannon's continuous fire at snowmen, each a ticket;
+                                enough tickets blast an igloo's ice gate open to a gift
   cemetery_yard(origin)         skeletons walking in a round, and a wall blown away to a crypt
 
 Standard library only."""
@@ -342,12 +343,12 @@ def grass_range(origin, on_win):
 # The snow level's gallery: the snow cannon fires on its own while seated; snowmen pop up.
 
 
-def snowman(p, i, pos):
+def snowman(p, i, pos, on_hit):
     t = "%s_t%d" % (p, i)
     return obj("Snowman %d" % i, id=t, position=pos, rotation=[0, 90, 0], components=[
         {"type": "BullseyeTarget", "trigger": "#%s_zone:CustomObjectTypeTrigger" % t, "uiPosition": "#%s_pop" % t,
          "score": 1, "scoreTextColor": "#5fb6e8", "hitSFX": "@data/sfx/coin.json", "showSFX": "@data/sfx/ui_click.json",
-         "targetPivotTransform": "#%s_body" % t, "animationType": "EnableDisable"}],
+         "targetPivotTransform": "#%s_body" % t, "animationType": "EnableDisable", "OnHit": on_hit}],
         children=[
             obj("Body", id=t + "_body", children=[
                 obj("Base", position=[0, 0.45, 0], components=[mesh("sphere", [0.9, 0.9, 0.9], WHITE)]),
@@ -363,12 +364,75 @@ def snowman(p, i, pos):
         ])
 
 
-def snow_gallery(origin):
-    """x 18 by z 34 from its origin; the strip's west edge is its east side."""
+def tickets_board(p, pos, yaw, required):
+    """The gallery's tickets counter on a board the cannon's view takes in: its panel hides once
+    the tickets are collected."""
+    width = 3.0
+    return obj("Tickets Board", position=pos, rotation=[0, yaw, 0], children=[
+        obj("Leg L", layer="Props", position=[-width / 2 + 0.2, 1.0, 0], components=[
+            mesh("box", [0.14, 2.0, 0.14], "#7a5230"), {"type": "BoxCollider", "size": [0.14, 2.0, 0.14]}]),
+        obj("Leg R", layer="Props", position=[width / 2 - 0.2, 1.0, 0], components=[
+            mesh("box", [0.14, 2.0, 0.14], "#7a5230"), {"type": "BoxCollider", "size": [0.14, 2.0, 0.14]}]),
+        obj("Board", position=[0, 2.4, 0], components=[mesh("box", [width, 1.3, 0.1], "#a8743f")]),
+        obj("Tickets Canvas", position=[0, 2.4, -0.06], rotation=[0, 180, 0], components=[
+            rect(sizeDelta=[width, 1.3]), {"type": "Canvas", "renderMode": "WorldSpace"}], children=[
+            obj("Content", scale=[0.01, 0.01, 1], components=[rect(sizeDelta=[width * 100, 130])], children=[
+                label("Caption", "<b>Tickets</b>", 34, "#ffe7c9", anchorMin=[0, 0.6], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                panel(p + "_tickets", [
+                    obj("Count", id=p + "_ticketsText", components=[
+                        rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                        {"type": "UIText", "text": "0/%d" % required, "fontSize": 64, "alignment": "MiddleCenter",
+                         "color": GOLD}])], anchorMin=[0, 0], anchorMax=[1, 0.62], sizeDelta=[0, 0])])]),
+    ])
+
+
+def ice_igloo(p, pos):
+    """A hut of ice with its door walled up: the gate is a wall of one area, blasted open when
+    the gallery's tickets are collected. Returns its objects and the wall's id."""
+    w = p + "_gate"
+    ice, dark = "#cfe8f6", "#a9d2ea"
+    chunks, objects = [], []
+    for r in range(2):
+        for c in range(3):
+            cid = "%s_%d" % (w, r * 3 + c)
+            objects.append(obj("Ice Block %d" % (r * 3 + c), id=cid, layer="Props",
+                               position=[pos[0] + (c - 1) * 0.7, 0.4 + r * 0.8, pos[2] - 1.6],
+                               components=[mesh("box", [0.68, 0.78, 0.45], [ice, dark][(r + c) % 2]),
+                                           {"type": "BoxCollider", "size": [0.68, 0.78, 0.45]},
+                                           {"type": "RigidBody", "mass": 1.5, "isKinematic": True}]))
+            chunks.append("#%s:RigidBody" % cid)
+    objects.append(obj("Ice Gate", id=w, position=[pos[0], 0, pos[2] - 1.6], components=[
+        {"type": "DestructableWall", "wallAreas": [{"wallChunks": chunks}], "bomb": "#%s_bomb:Bomb" % w}], children=[
+        obj("Bomb", id=w + "_bomb", position=[0, 0.8, 0.6], components=[
+            {"type": "Bomb", "bombTransform": "#%s_bomb" % w, "explosionDelay": 0.1, "explosionForce": 7, "radius": 2.2,
+             "hideAfter": 1.4, "hidingDuration": 0.8, "explosionSFX": "@data/sfx/snow_puff.json",
+             "explosionVFX": "#%s_burst:ParticleSystem" % w}], children=[
+            obj("Burst", id=w + "_burst", components=[
+                {"type": "ParticleSystem", "playOnAwake": False, "looping": False, "duration": 0.5, "emissionRate": 0,
+                 "bursts": [{"time": 0, "count": 70}], "startLifetime": [0.5, 1.0], "startSpeed": [2, 5],
+                 "startSize": [0.2, 0.45], "startColor": "#ffffff", "endColor": [0.8, 0.9, 1, 0], "shape": "Sphere",
+                 "shapeRadius": 0.4}])])]))
+    objects.append(obj("Ice Igloo", position=pos, children=[
+        obj("Back", layer="Props", position=[0, 0.9, 1.6], components=[
+            mesh("box", [3.4, 1.8, 0.4], ice), {"type": "BoxCollider", "size": [3.4, 1.8, 0.4]}]),
+        obj("Side L", layer="Props", position=[-1.5, 0.9, 0], components=[
+            mesh("box", [0.4, 1.8, 3.6], dark), {"type": "BoxCollider", "size": [0.4, 1.8, 3.6]}]),
+        obj("Side R", layer="Props", position=[1.5, 0.9, 0], components=[
+            mesh("box", [0.4, 1.8, 3.6], dark), {"type": "BoxCollider", "size": [0.4, 1.8, 3.6]}]),
+        obj("Dome", position=[0, 1.8, 0], components=[mesh("sphere", [3.4, 1.6, 3.6], ice)]),
+    ]))
+    return objects, w
+
+
+def snow_gallery(origin, tickets=6):
+    """x 18 by z 34 from its origin; the strip's west edge is its east side. Every snowman knocked
+    over wins a ticket; `tickets` of them blast the igloo's ice gate open to a gift."""
     ox, _, oz = origin
     p = "sn"
     at = lambda x, z, y=0: [round(ox + x, 3), y, round(oz + z, 3)]
-    men = [snowman(p, i, at(x, z)) for i, (x, z) in enumerate(
+    goal = 8
+    ticket = [call("#%s_quest:SnowShootingQuest" % p, "IncreaseTicketsCount")]
+    men = [snowman(p, i, at(x, z), ticket) for i, (x, z) in enumerate(
         [(4.0, 22.0), (7.0, 25.0), (10.5, 23.5), (13.5, 26.5), (3.0, 27.5), (9.0, 29.5)])]
     cannon_obj = cannon(p, at(9.0, 10.0), 0, "SnowCannonController",
                         {"autoShoot": True, "shootingFireRate": 0.45, "shotForce": 18, "rotSpeed": 120,
@@ -380,18 +444,27 @@ def snow_gallery(origin):
                         [call("#%s:SnowCannonController" % p, "GetIntoCannonView"),
                          call("#%s:SnowCannonController" % p, "BeginShooting")],
                         body="#8fb3c9", barrel="#dfe9f0", hud_obj=hud(p, leave=True, goal_text="snowmen hit"))
+    igloo, gate = ice_igloo(p, at(3.5, 15.0))
     objects = ground_slab("Snow Gallery", ox, oz, ox + 18, oz + 34, "#f4f8fb", "#d5e3ec")
     objects += [
         cannon_obj,
-        round_manager(p, "Gallery Round", ["#%s_t%d:BullseyeTarget" % (p, i) for i in range(len(men))], 8, 60,
-                      [call("#%s_gift:ResourceSpawner" % p, "SpawnResource"), call("#%s:SnowCannonController" % p, "LeaveCannon")],
+        round_manager(p, "Gallery Round", ["#%s_t%d:BullseyeTarget" % (p, i) for i in range(len(men))], goal, 60,
+                      [call("#%s:SnowCannonController" % p, "LeaveCannon")],
                       extra={"infiniteRound": True, "maxVisibleTargetsCount": 3, "targetVisibleDuration": [2.5, 4]}),
         confetti(p, at(9, 25, 0.5)),
-        obj("Gallery Gift", id=p + "_gift", position=at(11.0, 9.0), components=[
+        obj("Gallery Tickets", id=p + "_quest", components=[
+            {"type": "SnowShootingQuest", "requirementsUIE": "#%s_tickets:UIElement" % p,
+             "ticketsText": "#%s_ticketsText:UIText" % p, "requiredTickets": tickets, "delayBeforeIncreasingText": 0.5,
+             "OnTicketsCollected": [call("#%s:DestructableWall" % gate, "DestroyCurrentArea"),
+                                    call("#%s_gift:ResourceSpawner" % p, "SpawnResource")]}]),
+        tickets_board(p, at(14.5, 17.5), 36, tickets),
+        # The igloo's gift drops inside once its gate is blasted open.
+        obj("Igloo Gift", id=p + "_gift", position=at(3.5, 15.2), components=[
             {"type": "ResourceSpawner", "spawnSFX": "@data/sfx/coin.json", "resourceToSpawn": "@data/spawnables/stone_pile.json",
              "spawnPosition": "#%s_gift" % p}]),
-        sign("Gallery Sign", at(16.0, 7.0), 150, "<b>Snowball Gallery</b>\nSit down and knock over\n8 snowmen for a gift"),
-    ] + men
+        sign("Gallery Sign", at(16.0, 7.0), 150,
+             "<b>Snowball Gallery</b>\nEach snowman knocked over: a ticket\n%d tickets open the igloo" % tickets),
+    ] + men + igloo
     return objects
 
 
