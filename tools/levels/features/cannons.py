@@ -200,7 +200,9 @@ def cannon(p, pos, yaw, kind, fields, seat_calls, body="#6d5438", barrel="#3d404
                  "startSpeed": [0.2, 0.5], "startSize": [0.06, 0.12], "startColor": GOLD, "endColor": [1, 1, 1, 0],
                  "shape": "Sphere", "shapeRadius": 0.3, "additive": True}]),
         ]),
-        obj("Seat", id=p + "_seat", layer="Triggers", position=[-1.5, 0, -0.4], components=[
+        # Behind and beside the cannon, out of its view at every turn of the barrel, so the seated
+        # player never stands in front of the camera.
+        obj("Seat", id=p + "_seat", layer="Triggers", position=[-3.0, 0, -4.0], components=[
             mesh("cylinder", [1.3, 0.06, 1.3], "#f2a33a"),
             {"type": "BoxCollider", "isTrigger": True, "size": [1.3, 2.0, 1.3], "center": [0, 1.0, 0]},
             {"type": "CustomTrigger", "layers": ["Player"], "OnEnter": seat_calls}], children=[
