@@ -106,11 +106,13 @@ def label(name, text, size, colour=WHITE, **r):
                                              "alignment": "MiddleCenter", "color": colour}])
 
 
-def hud(p, shots=0, leave=False, goal_text=""):
-    """The countdown, the charge bar with its shots, the aiming hint and the round's score."""
+def hud(p, shots=0, leave=False, goal_text="", timer=True):
+    """The countdown, the charge bar with its shots, the aiming hint and the round's score (with
+    its seconds left unless the round is endless)."""
     centre = dict(anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5])
     bottom = dict(anchorMin=[0.5, 0], anchorMax=[0.5, 0])
     top = dict(anchorMin=[0.5, 1], anchorMax=[0.5, 1])
+    split = 0.6 if timer else 1
     children = [
         panel(p + "_countdown", [
             obj("Disc", components=[rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
@@ -125,14 +127,15 @@ def hud(p, shots=0, leave=False, goal_text=""):
                                     {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#1b2a22c8",
                                      "raycastTarget": False}]),
             obj("Hits", id=p + "_hits", components=[
-                rect(anchorMin=[0, 0.3], anchorMax=[0.6, 1], sizeDelta=[0, 0]),
+                rect(anchorMin=[0, 0.3], anchorMax=[split, 1], sizeDelta=[0, 0]),
                 {"type": "UIText", "text": "0/0", "fontSize": 66, "alignment": "MiddleCenter", "color": GOLD}]),
-            label("Hits Caption", goal_text, 28, "#cfe8d4", anchorMin=[0, 0], anchorMax=[0.6, 0.34], sizeDelta=[0, 0]),
+            label("Hits Caption", goal_text, 28, "#cfe8d4", anchorMin=[0, 0], anchorMax=[split, 0.34], sizeDelta=[0, 0]),
+        ] + ([
             obj("Time", id=p + "_time", components=[
                 rect(anchorMin=[0.6, 0.3], anchorMax=[1, 1], sizeDelta=[0, 0]),
                 {"type": "UIText", "text": "30", "fontSize": 56, "alignment": "MiddleCenter", "color": WHITE}]),
             label("Time Caption", "seconds", 28, "#cfe8d4", anchorMin=[0.6, 0], anchorMax=[1, 0.34], sizeDelta=[0, 0]),
-        ], anchoredPosition=[0, -34], pivot=[0.5, 1], sizeDelta=[440, 150], **top),
+        ] if timer else []), anchoredPosition=[0, -34], pivot=[0.5, 1], sizeDelta=[440 if timer else 280, 150], **top),
         panel(p + "_charge", [
             obj("Bar Back", components=[rect(anchorMin=[0, 0], anchorMax=[1, 0], pivot=[0.5, 0], sizeDelta=[0, 44]),
                                         {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#1b2a22d0",
@@ -238,6 +241,8 @@ def round_manager(p, name, targets, goal, duration, on_win, extra=None):
          "onRoundWon": on_win}
     if extra:
         m.update(extra)
+    if m.get("infiniteRound"):
+        del m["timerText"]  # an endless round has no seconds to count
     return obj(name, id=p + "_round", components=[m])
 
 
@@ -445,7 +450,7 @@ def snow_gallery(origin, tickets=6):
                          "OnControlEnd": [call("#%s_leave:UIElement" % p, "Hide")]},
                         [call("#%s:SnowCannonController" % p, "GetIntoCannonView"),
                          call("#%s:SnowCannonController" % p, "BeginShooting")],
-                        body="#8fb3c9", barrel="#dfe9f0", hud_obj=hud(p, leave=True, goal_text="snowmen hit"))
+                        body="#8fb3c9", barrel="#dfe9f0", hud_obj=hud(p, leave=True, goal_text="snowmen hit", timer=False))
     igloo, gate = ice_igloo(p, at(3.5, 15.0))
     objects = ground_slab("Snow Gallery", ox, oz, ox + 18, oz + 34, "#f4f8fb", "#d5e3ec")
     objects += [
