@@ -38,6 +38,7 @@ void Autoplay::OnSceneChanged(int index) {
     unfed.clear();
     settleBakeAt = -1;
     completeState.clear();
+    solvedState.clear();
     fingerprint.clear();
     reader.Read(engine::World::Instance(), level, {}, true);
     nextPlan = engine::Time::Now() + 0.1;  // let the level's starts run first
@@ -89,6 +90,13 @@ void Autoplay::ReportChanges() {
             Say(PointName(p.name) + " open: needs " + MissingText(p));
         }
         was = state;
+    }
+    // Puzzles solved since the last look: they open ways and rewards (autoplay_devices.h).
+    if (solvedState.size() != level.puzzles.size()) solvedState.assign(level.puzzles.size(), -1);
+    for (size_t k = 0; k < level.puzzles.size(); ++k) {
+        const int solved = level.puzzles[k].solved ? 1 : 0;
+        if (solvedState[k] == 0 && solved) Say(PointName(level.puzzles[k].name) + " solved");
+        solvedState[k] = solved;
     }
 }
 

@@ -74,6 +74,7 @@ private:
     std::string unfed;     // open delivery points' needs that cannot be gathered
     std::string phaseKey;  // the same without its counts, to print only changes
     std::vector<int> completeState;  // per delivery point played, for the lines on completion
+    std::vector<int> solvedState;    // per puzzle: -1 not seen yet, 0 unsolved, 1 solved
     int vacuumLevel = -1;
 };
 

@@ -181,6 +181,8 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Visit)] = Visiting;
     a[static_cast<size_t>(GoalKind::BuyHat)] = BuyingHat;
     a[static_cast<size_t>(GoalKind::Cannon)] = PlayingRound;
+    a[static_cast<size_t>(GoalKind::Turn)] = Turning;
+    a[static_cast<size_t>(GoalKind::Solve)] = Solving;
     return a;
 }();
 
@@ -195,6 +197,7 @@ void AutoplayExecutor::Reset() {
     goal = Goal{};
     state = {};
     path.Clear();
+    rides.Reset();
     ownSurface.Reset();
     lastBake = -100;
     bakedGeometry.Clear();
@@ -277,6 +280,20 @@ void AutoplayExecutor::Walk() {
     if (!player) return;
     const double now = engine::Time::Now();
     const vec3 here = player->transform.Position();
+
+    // The spot is on another floor: a lift may take the bot there (autoplay_devices.h).
+    switch (rides.Steer(*this, here, goal.spot, path.status)) {
+        case RideStep::Riding:
+            lastPlace = here;
+            lastPlaceTime = now;
+            arrived = false;
+            return;
+        case RideStep::Done:
+            path.Clear();
+            pathTime = -100;
+            break;
+        case RideStep::None: break;
+    }
 
     // Pushed against something for a while: sidestep, then look for a new way.
     if (now < unstickUntil) {

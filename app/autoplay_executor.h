@@ -5,6 +5,7 @@
 // are the table kActions in autoplay_executor.cpp; autoplay_planner.h says how to add one.
 #include <string>
 
+#include "app/autoplay_devices.h"
 #include "app/autoplay_planner.h"
 #include "app/key_steering.h"
 #include "engine/core/math.h"
@@ -70,6 +71,7 @@ private:
     ActionState state;
     double goalStart = 0;
 
+    ElevatorRides rides;
     engine::Ref<engine::Component> ownSurface;
     double lastBake = -100;
     engine::NavGeometry bakedGeometry;  // what the last bake was made from

@@ -5,6 +5,7 @@
 
 #include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
+#include "app/autoplay_devices.h"
 #include "app/level_rules.h"
 
 namespace app {
@@ -24,8 +25,9 @@ constexpr Way kWays[] = {
     {GoalKind::Harvest, 0},  // Object
     {GoalKind::Step, 2},     // Pad
     {GoalKind::Pay, 1},      // Factory
+    {GoalKind::Turn, 2},     // Handle
 };
-static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Factory) + 1);
+static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Handle) + 1);
 
 constexpr int kChainDepth = 3;  // factories feeding factories, and no further (a loop ends here)
 
@@ -166,6 +168,8 @@ private:
             g.text = "waiting for the level to open up";
             return g;
         }
+        // Puzzles open ways and rewards: solved before the level is left.
+        if (const Puzzle* p = NextPuzzle(s, m.blocked)) return SolveGoal(*p);
         if (!s.hasLevelEnd) {
             g.kind = GoalKind::Wait;
             g.go = false;
@@ -259,6 +263,11 @@ private:
                          (direct ? " (" + std::to_string(more) + " more)" : "");
                 break;
             case GoalKind::Step: g.text = "stepping on " + name + " for " + KindName(kind) + " " + purpose; break;
+            case GoalKind::Turn:
+                g.spot = HandleSpot(s, src);
+                g.arrive = 0.6f;
+                g.text = "turning " + name + " for " + KindName(kind) + " " + purpose;
+                break;
             default: g.text = "using " + name + " for " + KindName(kind) + " " + purpose; break;
         }
         return true;

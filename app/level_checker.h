@@ -15,6 +15,7 @@ struct LevelIssue {
         Floor,        // a level with a player and no floor, or a spawn point the floor cannot use
         LevelEnd,     // a level whose end wipes registries it does not hold
         Placement,    // a creature's waiting point or zone off the walkable surface
+        Device,       // a puzzle that cannot be solved, a device that cannot be worked
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template

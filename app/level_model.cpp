@@ -12,6 +12,7 @@ void LevelSnapshot::Clear() {
     upgrades.Clear();
     rounds.Clear();
     tickets.Clear();
+    puzzles.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

@@ -102,6 +102,7 @@ enum class SourceKind : uint8_t {
     Object,   // a resource object the vacuum gathers where it stands
     Pad,      // a spawner: stepping on it drops a spawnable object
     Factory,  // paid a batch of one kind, it makes another
+    Handle,   // a capstan: turning it drops a spawnable object
 };
 
 // Somewhere a resource kind comes from.
@@ -139,6 +140,19 @@ struct Spawnable {
     int stock = 0;
     bool vacuum = true;
     bool seen = true;  // false: the pool has handed nothing out yet and this is a guess
+};
+
+// A puzzle the bot solves from the level's data: the spots to step on, in the solution's order
+// (app/autoplay_devices.h).
+struct Puzzle {
+    engine::Ref<engine::Component> ref;
+    std::string name;
+    std::string path;
+    std::vector<engine::vec3> steps;   // where each piece of the solution is stepped on
+    std::vector<engine::vec3> others;  // the puzzle's pieces that are not in the solution
+    int done = 0;                      // pieces of the solution matched so far
+    bool solved = false;
+    bool open = false;  // every piece can be stepped on now
 };
 
 struct Held {
@@ -187,6 +201,7 @@ struct LevelSnapshot {
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
     Rows<Round> rounds;          // each also a Round delivery point when played
     Rows<Tickets> tickets;       // the counters the rounds feed, and any fed by none
+    Rows<Puzzle> puzzles;
     bool hasInventory = false;
     int vacuumLevel = 1;
     bool growing = false;  // new ground is still growing after a completion

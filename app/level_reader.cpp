@@ -7,6 +7,7 @@
 
 #include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
+#include "app/autoplay_devices.h"
 #include "app/level_rules.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -18,6 +19,8 @@
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/devices/puzzles.h"
+#include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
 #include "game/minigames/cannon_base.h"
 #include "game/minigames/cannon_targets_manager.h"
@@ -345,6 +348,13 @@ void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
     }
 }
 
+// Capstans that drop resources and the order puzzles (app/autoplay_devices.cpp).
+void ReadDeviceRows(ReadContext& ctx, LevelSnapshot& s) {
+    ReadDevices({ctx.listing.Of<game::InteractiveRotationResourceSpawner>(), ctx.listing.Of<game::OrderPuzzleManager>(),
+                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>()},
+                ctx.options.paths, s);
+}
+
 // What the pools hand out, as their objects in the level have it; for a pool that has handed
 // out nothing yet, a guess that any vacuum takes it, so that its pads and factories are tried.
 void ReadSpawnables(ReadContext& ctx, LevelSnapshot& s) {
@@ -390,7 +400,7 @@ void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadSpawnables, ReadLevelEnd, ReadRounds,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd, ReadRounds,
 };
 
 }  // namespace

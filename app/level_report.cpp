@@ -17,6 +17,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Floor: return "floor";
         case Kind::LevelEnd: return "level end";
         case Kind::Placement: return "placement";
+        case Kind::Device: return "device";
     }
     return "?";
 }

@@ -121,7 +121,7 @@ private:
         std::string factoryNote;
         for (const Source& s : m.sources) {
             if (s.kind != kind) continue;
-            if (s.how == SourceKind::Pad && !YieldOf(m, s).known) padWithoutPool = true;
+            if ((s.how == SourceKind::Pad || s.how == SourceKind::Handle) && !YieldOf(m, s).known) padWithoutPool = true;
             if (TakesInput(s))
                 factoryNote = "the factory " + s.path + " makes it from " + KindName(s.input.kind) +
                               ", which cannot be had";

@@ -24,6 +24,7 @@
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
 #include "game/creatures/creatures_registration.h"
+#include "game/devices/devices_registration.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_floor.h"
@@ -178,6 +179,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
 
     RegisterCreatureTypes(registry);
     RegisterMinigameTypes(registry);
+    RegisterDeviceTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/reflect/enum_names.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/render/mesh_renderer.h"
@@ -129,6 +130,151 @@ void HoseDeformer::Deform(std::span<Vertex> vertices, const MeshData& source) co
         const vec3 offset = v.position - centre;
         const vec3 radial = offset - glm::dot(offset, axis) * axis;
         v.position += radial * (bulgeSize * falloff);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CurveKey::Describe(TypeBuilder<CurveKey>& type) {
+    type.Field("time", &CurveKey::time)
+        .Field("value", &CurveKey::value)
+        .Field("inTangent", &CurveKey::inTangent)
+        .Field("outTangent", &CurveKey::outTangent);
+}
+
+void CurveDeformer::Describe(TypeBuilder<CurveDeformer>& type) {
+    RegisterEnum<CurveAxis>({{"X", CurveAxis::X}, {"Y", CurveAxis::Y}, {"Z", CurveAxis::Z}});
+    type.Field("axis", &CurveDeformer::axis)
+        .Field("deviationDirection", &CurveDeformer::deviationDirection)
+        .Field("maxDeviation", &CurveDeformer::maxDeviation)
+        .Field("keys", &CurveDeformer::keys);
+}
+
+vec3 CurveDeformer::AxisVector() const {
+    switch (axis) {
+        case CurveAxis::X: return {1, 0, 0};
+        case CurveAxis::Y: return {0, 1, 0};
+        case CurveAxis::Z: return {0, 0, 1};
+    }
+    return {1, 0, 0};
+}
+
+vec3 CurveDeformer::Direction() const {
+    const float length = glm::length(deviationDirection);
+    return length > 1e-6f && std::isfinite(length) ? deviationDirection / length : vec3(0, 1, 0);
+}
+
+bool CurveDeformer::GetAxisBounds(float& lower, float& upper) const {
+    MeshRenderer* r = Renderer();
+    const MeshData* source = r ? r->SourceMesh() : nullptr;
+    if (!source) return false;
+    const int i = static_cast<int>(axis);
+    lower = source->boundsMin[i];
+    upper = source->boundsMax[i];
+    return true;
+}
+
+void CurveDeformer::SetKey(int index, float time, float value, float inTangent, float outTangent) {
+    if (index < 0 || index > 64) {
+        Log::Warning("CurveDeformer on " + sceneObject.Path() + " has no key " + std::to_string(index) + ".");
+        return;
+    }
+    CurveKey key{time, value, inTangent, outTangent};
+    for (float* f : {&key.time, &key.value, &key.inTangent, &key.outTangent}) {
+        if (std::isfinite(*f)) continue;
+        *f = 0;
+        if (!warnedNotFinite) {
+            warnedNotFinite = true;
+            Log::Warning("CurveDeformer on " + sceneObject.Path() + " was given a key that is not a number; 0 is used.");
+        }
+    }
+    const size_t i = static_cast<size_t>(index);
+    if (i >= keys.size()) keys.resize(i + 1, CurveKey{1, 0, 0, 0});
+    keys[i] = key;
+}
+
+namespace {
+
+// The segment of time-ordered keys around t, and where t lies in it; false outside the keys.
+bool Segment(const std::vector<CurveKey>& keys, float t, size_t& first, float& s, float& span) {
+    if (keys.size() < 2 || !(t > keys.front().time) || t >= keys.back().time) return false;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        if (t >= keys[i + 1].time) continue;
+        span = keys[i + 1].time - keys[i].time;
+        if (!(span > 0)) return false;
+        first = i;
+        s = (t - keys[i].time) / span;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+float CurveDeformer::Evaluate(float t) const {
+    if (keys.empty()) return 0;
+    if (std::isnan(t) || t >= keys.back().time) return keys.back().value;
+    if (t <= keys.front().time) return keys.front().value;
+    size_t i = 0;
+    float s = 0, span = 0;
+    if (!Segment(keys, t, i, s, span)) return keys.front().value;
+    const CurveKey& k0 = keys[i];
+    const CurveKey& k1 = keys[i + 1];
+    const float s2 = s * s, s3 = s2 * s;
+    const float v = (2 * s3 - 3 * s2 + 1) * k0.value + (s3 - 2 * s2 + s) * span * k0.outTangent +
+                    (-2 * s3 + 3 * s2) * k1.value + (s3 - s2) * span * k1.inTangent;
+    return std::isfinite(v) ? v : k0.value;
+}
+
+float CurveDeformer::Slope(float t) const {
+    size_t i = 0;
+    float s = 0, span = 0;
+    if (!Segment(keys, t, i, s, span)) return 0;
+    const CurveKey& k0 = keys[i];
+    const CurveKey& k1 = keys[i + 1];
+    const float s2 = s * s;
+    const float d = ((6 * s2 - 6 * s) * k0.value + (6 * s - 6 * s2) * k1.value) / span +
+                    (3 * s2 - 4 * s + 1) * k0.outTangent + (3 * s2 - 2 * s) * k1.inTangent;
+    return std::isfinite(d) ? d : 0;
+}
+
+float CurveDeformer::OffsetAt(float t) const {
+    const float limit = std::abs(maxDeviation) * 0.01f;
+    return std::clamp(Evaluate(t), -limit, limit);
+}
+
+bool CurveDeformer::Changed() const {
+    return !applied || axis != appliedAxis || deviationDirection != appliedDirection ||
+           maxDeviation != appliedMaxDeviation || keys != appliedKeys;
+}
+
+void CurveDeformer::MarkApplied() {
+    applied = true;
+    appliedAxis = axis;
+    appliedDirection = deviationDirection;
+    appliedMaxDeviation = maxDeviation;
+    appliedKeys = keys;  // same size every time: reuses its storage
+}
+
+void CurveDeformer::Deform(std::span<Vertex> vertices, const MeshData& source) const {
+    const int i = static_cast<int>(axis);
+    const float lower = source.boundsMin[i];
+    const float length = source.boundsMax[i] - lower;
+    if (vertices.empty() || !(length > 1e-6f)) return;
+    const vec3 along = AxisVector();
+    const vec3 dir = Direction();
+    const float limit = std::abs(maxDeviation) * 0.01f;
+    for (Vertex& v : vertices) {
+        const float t = (v.position[i] - lower) / length;
+        const float value = Evaluate(t);
+        if (value == 0.0f && Slope(t) == 0.0f) continue;
+        const bool held = std::abs(value) > limit;
+        v.position += dir * (held ? std::copysign(limit, value) : value);
+        // The surface tilts with the slope along the axis; a held stretch stays level.
+        const float slope = held ? 0.0f : Slope(t) / length;
+        const vec3 n = v.normal - along * (slope * glm::dot(dir, v.normal));
+        const float nl = glm::length(n);
+        if (nl > 1e-6f) v.normal = n / nl;
     }
 }
 

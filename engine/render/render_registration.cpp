@@ -18,6 +18,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<Material>("Material");
     registry.Register<BendDeformer>("BendDeformer");
     registry.Register<HoseDeformer>("HoseDeformer");
+    registry.Register<CurveKey>("CurveKey");
+    registry.Register<CurveDeformer>("CurveDeformer");
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 # Plays headless with --autoplay from a fresh store: start-up, intro, tutorial, then the first
 # themed level until it is complete.
 #   autoplay.sh GAME                 the game's own first themed level
-#   autoplay.sh GAME chain|starved   a small level of tests/scenarios/autoplay_levels.py in its place
+#   autoplay.sh GAME chain|starved|devices   a small level of tests/scenarios/autoplay_levels.py in its place
 # chain must be completed through every kind of delivery point; starved must give up with the
 # reason once nothing has moved for 120 game seconds.
 set -uo pipefail
@@ -46,5 +46,16 @@ if [ "$level" = chain ]; then
   bought=$(grep -n "vacuum level 2" "$work/out" | head -1 | cut -d: -f1)
   quarry=$(grep -n "'Quarry Area' complete" "$work/out" | head -1 | cut -d: -f1)
   [ "$bought" -lt "$quarry" ] || fail "the quarry was fed before the second vacuum was bought"
+fi
+if [ "$level" = devices ]; then
+  expect "turned 'Capstan': it dropped Sand$"
+  expect "riding 'Lift' to another floor"
+  expect "'Old Farmer' complete"
+  expect "'Bell Puzzle' solved"
+  # Up the lift to deliver, down again to the bells, which open the way to the level end.
+  delivered=$(grep -n "'Old Farmer' complete" "$work/out" | head -1 | cut -d: -f1)
+  solved=$(grep -n "'Bell Puzzle' solved" "$work/out" | head -1 | cut -d: -f1)
+  [ "$delivered" -lt "$solved" ] || fail "the bells were rung before the quest up the lift was done"
+  [ "$(grep -c "riding 'Lift'" "$work/out")" -ge 2 ] || fail "the lift was not ridden both ways"
 fi
 echo "autoplay check: level complete"

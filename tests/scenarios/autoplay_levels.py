@@ -8,10 +8,14 @@ chain:   an area chain (grass, then stone), a vacuum shop selling the second vac
          need, a factory turning grass into sand, a quest asking for sand, and a level end on the
          last area's ground.
 starved: a single area asking for wood that the level does not have.
+devices: a quest on a terrace that only the lift reaches, asking for sand that only a capstan
+         drops, and the level end in an alcove whose gate the bells' order opens.
 """
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 
 
 def res(kind):
@@ -87,9 +91,30 @@ def starved():
     return {"name": "Autoplay Starved", "objects": objects}
 
 
+def devices():
+    from levels.features import devices as dv
+    objects = base([], ["#giver:RequirementsQuest"])
+    for o in objects:
+        if o["name"] == "Level End":
+            o["position"] = [0, 0, 33]
+    wood, metal, stone = "#8a5a34", "#c9d6df", "#b9a27c"
+    objects += [
+        {"name": "Far Ground", "layer": "Ground", "position": [0, -0.5, 27], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "size": [30, 1, 24], "color": "#7cc66b"},
+            {"type": "BoxCollider", "size": [30, 1, 24]}]},
+        dv.block("terrace", "Terrace", [12, 1.75, 10], [8, 3.5, 8], "#b0a080"),
+        {"id": "giver", "name": "Old Farmer", "template": "QuestGiver", "position": [12, 3.5, 11], "components": [
+            {"type": "RequirementsQuest", "requiredResources": [need("sand", 6)]}]},
+    ]
+    objects += dv.capstan_spawner("capstan", [-8, 0, 4], [-4.5, 0, 4], "sand_pile", (wood, metal))
+    objects += dv.lift("lift", [6.65, 0.15, 8], [6.65, 3.35, 8], (wood, metal), [4.2, 0, 8], [9.4, 3.5, 8])
+    objects += dv.order_puzzle("bells", [0, 0, 20], ["Blue", "Gold", "Red"], dv.alcove("bellsGate", [0, 0, 32.5], "s", stone, []))
+    return {"name": "Autoplay Devices", "objects": objects}
+
+
 def main():
     assets, out, which = sys.argv[1], sys.argv[2], sys.argv[3]
-    level = {"chain": chain, "starved": starved}[which]()
+    level = {"chain": chain, "starved": starved, "devices": devices}[which]()
     os.makedirs(out, exist_ok=True)
     for entry in os.listdir(assets):
         if entry not in ("scenes", "data"):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/scene_object.h"
 #include "engine/render/mesh_renderer.h"
@@ -189,6 +190,106 @@ TEST_F(DeformersTest, DeformersApplyInComponentOrderAndWithoutARendererWarnOnce)
     roots[0]->SetActive(false);
     roots[0]->SetActive(true);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class CurveDeformerTest : public testsupport::WorldTest {
+protected:
+    void SetUp() override {
+        render = std::make_unique<RenderSystem>(World(), MakeNullRenderBackend());
+        render->SetViewport({320, 200});
+    }
+    void TearDown() override { render.reset(); }
+
+    // A sphere of radius 1 (rings from y = -1 to 1) bent along Y, sideways along X.
+    CurveDeformer& Ball(const std::string& fields = "") {
+        SpawnText(R"({ "objects": [ { "name": "Ball", "components": [
+            { "type": "MeshRenderer", "mesh": "sphere", "size": [2, 2, 2] },
+            { "type": "CurveDeformer", "axis": "Y", "deviationDirection": [1, 0, 0] )" + fields + R"( } ] } ] })");
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        return *Find("Ball")->GetComponent<CurveDeformer>();
+    }
+
+    std::unique_ptr<RenderSystem> render;
+};
+
+TEST_F(CurveDeformerTest, VerticesMoveByTheCurveAtTheirPlaceAlongTheAxis) {
+    CurveDeformer& bend = Ball();
+    float lower = 0, upper = 0;
+    ASSERT_TRUE(bend.GetAxisBounds(lower, upper));
+    EXPECT_NEAR(lower, -1, 1e-5f);
+    EXPECT_NEAR(upper, 1, 1e-5f);
+    bend.SetKey(0, 0, 0, 0, 0);
+    bend.SetKey(1, 0.5f, 0.3f, 0, 0);
+    bend.SetKey(2, 1, 0, 0, 0);
+    auto* r = bend.sceneObject.GetComponent<MeshRenderer>();
+    const MeshData& source = *r->SourceMesh();
+    const MeshData& drawn = *r->Mesh();
+    int equator = 0;
+    for (size_t i = 0; i < source.vertices.size(); ++i) {
+        const vec3 before = source.vertices[i].position;
+        const vec3 after = drawn.vertices[i].position;
+        const float t = (before.y + 1) / 2;
+        SCOPED_TRACE(testing::Message() << "t " << t);
+        EXPECT_NEAR(after.x - before.x, bend.Evaluate(t), 1e-5f);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(after.z, before.z);
+        if (std::abs(before.y) < 1e-4f) {
+            ++equator;
+            EXPECT_NEAR(after.x - before.x, 0.3f, 1e-5f);
+        }
+        if (std::abs(std::abs(before.y) - 1) < 1e-4f) {
+            EXPECT_EQ(after, before);  // the poles stay
+        }
+        EXPECT_NEAR(glm::length(drawn.vertices[i].normal), 1.0f, 1e-4f);
+    }
+    EXPECT_GT(equator, 0);
+    // Halfway up the rising side the slope tilts the surface's normals against the bend.
+    EXPECT_GT(bend.Slope(0.25f), 0.0f);
+    EXPECT_LT(bend.Slope(0.75f), 0.0f);
+    EXPECT_EQ(bend.Slope(0.5f), 0.0f);
+}
+
+TEST_F(CurveDeformerTest, TheBendIsHeldWithinTheMaximumDeviation) {
+    CurveDeformer& bend = Ball(R"(, "maxDeviation": 10)");
+    bend.SetKey(1, 0.5f, -2.0f, 0, 0);
+    EXPECT_EQ(bend.Evaluate(0.5f), -2.0f);
+    EXPECT_NEAR(bend.OffsetAt(0.5f), -0.1f, 1e-6f);
+    auto* r = bend.sceneObject.GetComponent<MeshRenderer>();
+    float leftmost = 0;
+    for (const Vertex& v : r->Mesh()->vertices) leftmost = std::min(leftmost, v.position.x);
+    EXPECT_NEAR(leftmost, -1.1f, 1e-3f);
+}
+
+TEST_F(CurveDeformerTest, KeysThatAreNotNumbersBendNothingAndWarnOnce) {
+    CurveDeformer& bend = Ball();
+    const float nan = std::nanf("");
+    bend.SetKey(1, 0.5f, nan, nan, std::numeric_limits<float>::infinity());
+    bend.SetKey(1, 0.5f, nan, 0, 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(bend.Key(1).value, 0.0f);
+    auto* r = bend.sceneObject.GetComponent<MeshRenderer>();
+    for (size_t i = 0; i < r->Mesh()->vertices.size(); ++i)
+        EXPECT_EQ(r->Mesh()->vertices[i].position, r->SourceMesh()->vertices[i].position);
+}
+
+TEST_F(CurveDeformerTest, NewKeysRebuildTheCopyInPlaceOncePerChange) {
+    CurveDeformer& bend = Ball();
+    auto* r = bend.sceneObject.GetComponent<MeshRenderer>();
+    Frame();
+    const uint32_t version = r->MeshVersion();
+    const Vertex* buffer = r->Mesh()->vertices.data();
+    bend.SetKey(1, 0.5f, 0, 0, 0);  // what it already was
+    Frame();
+    EXPECT_EQ(r->MeshVersion(), version);
+    bend.SetKey(1, 0.4f, 0.2f, 0, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(r->MeshVersion(), version + 1);
+    EXPECT_EQ(r->Mesh()->vertices.data(), buffer);
 }
 
 }  // namespace

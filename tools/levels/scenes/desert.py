@@ -1,6 +1,7 @@
 """Build index 5: the desert level, for now the open strip in its own colours with sand drifts."""
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import economy
+from levels.features import devices
 
 SCENE = "scenes/desert.json"
 
@@ -12,4 +13,5 @@ def build():
     level = themed_level(THEME, 5, LEVEL_COMPLETED, "sand")
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("desert", level)
+    level["objects"] += devices.desert_corner()
     return level

@@ -3,6 +3,7 @@ from levels.features import cannons
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
+from levels.features import devices
 
 SCENE = "scenes/snow.json"
 
@@ -17,4 +18,5 @@ def build():
     level["objects"] += cannons.snow_gallery([-30, 0, -6])
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
+    level["objects"] += devices.snow_corner()
     return level
