@@ -169,7 +169,9 @@ void Autoplay::Update() {
         executor.Release();
         return;
     }
-    if (!playing || !player->IsControlled()) {
+    // Seated at a cannon the player has no character to steer, but the bot aims.
+    const bool seated = executor.Current().kind == GoalKind::Cannon;
+    if (!playing || (!player->IsControlled() && !seated)) {
         executor.Release();
         return;
     }

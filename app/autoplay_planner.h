@@ -38,10 +38,11 @@ enum class GoalKind : uint8_t {
     Trade,     // tap a trader's trade button
     Visit,     // walk into the volume that completes an event quest
     BuyHat,    // buy a hat in the hat shop
+    Cannon,    // take a cannon and win its round (autoplay_cannons.h)
     Turn,      // walk round a capstan until it drops something
     Solve,     // step on a puzzle's pieces in the solution's order
 };
-constexpr size_t kGoalKinds = 13;
+constexpr size_t kGoalKinds = 14;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

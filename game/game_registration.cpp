@@ -39,6 +39,7 @@
 #include "game/inventory/resource_ui_e.h"
 #include "game/inventory/resources_manager.h"
 #include "game/inventory/ui_manager.h"
+#include "game/minigames/minigames_registration.h"
 #include "game/player/fixed_joystick.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/input_manager.h"
@@ -179,6 +180,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<VacuumCollector>("VacuumCollector");
 
     RegisterCreatureTypes(registry);
+    RegisterMinigameTypes(registry);
     RegisterDeviceTypes(registry);
 }
 
