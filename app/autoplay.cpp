@@ -171,8 +171,10 @@ void Autoplay::Update() {
         executor.Release();
         return;
     }
-    // Riding, the player's controls are the mount's.
-    if (!playing || (!player->IsControlled() && !BotRides())) {
+    // Riding, the player's controls are the mount's; seated at a cannon the player has no character
+    // to steer, but the bot aims.
+    const bool seated = executor.Current().kind == GoalKind::Cannon;
+    if (!playing || (!player->IsControlled() && !BotRides() && !seated)) {
         executor.Release();
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_travel.h"
 #include "app/level_travel.h"
@@ -181,6 +182,7 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Trade)] = Trading;
     a[static_cast<size_t>(GoalKind::Visit)] = Visiting;
     a[static_cast<size_t>(GoalKind::BuyHat)] = BuyingHat;
+    a[static_cast<size_t>(GoalKind::Cannon)] = PlayingRound;
     a[static_cast<size_t>(GoalKind::Turn)] = Turning;
     a[static_cast<size_t>(GoalKind::Solve)] = Solving;
     a[static_cast<size_t>(GoalKind::Ride)] = Riding;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <limits>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
 #include "app/level_rules.h"
@@ -54,6 +55,7 @@ public:
         g.point = chosen;
         g.target = t.ref;
         const std::string forWhom = "for " + PointName(t.name);
+        if (t.kind == PointKind::Round) return RoundGoal(s, t, std::move(g));
 
         // Deliver once every need is covered, or once the rest cannot be gathered right now.
         bool covered = true, holdingUseful = false;

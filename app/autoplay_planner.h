@@ -40,13 +40,14 @@ enum class GoalKind : uint8_t {
     Trade,     // tap a trader's trade button
     Visit,     // walk into the volume that completes an event quest
     BuyHat,    // buy a hat in the hat shop
+    Cannon,    // take a cannon and win its round (autoplay_cannons.h)
     Turn,      // walk round a capstan until it drops something
     Solve,     // step on a puzzle's pieces in the solution's order
     Ride,      // get on a mount and ride it into a resource its horn harvests
     Dismount,  // get off the mount
     Travel,    // take a station or a balloon to where the goal after it can be walked to
 };
-constexpr size_t kGoalKinds = 16;
+constexpr size_t kGoalKinds = 17;
 
 struct Goal {
     GoalKind kind = GoalKind::None;

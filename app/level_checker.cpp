@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_cannons_check.h"
 #include "app/level_end_check.h"
 #include "app/level_creatures_check.h"
 #include "app/level_economy_check.h"
@@ -184,6 +185,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
     CheckEconomy(level, file, reach, result.issues);
+    CheckRounds(level, file, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }
 

@@ -10,6 +10,8 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    rounds.Clear();
+    tickets.Clear();
     puzzles.Clear();
     mounts.Clear();
     links.Clear();

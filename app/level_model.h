@@ -69,12 +69,13 @@ struct Need {
     int Missing() const { return required > delivered ? required - delivered : 0; }
 };
 
-enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Chest, Trade, Event, Hats };
+enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Chest, Trade, Event, Hats, Round };
 
 // Somewhere the player hands resources over: a consumer (areas, stairs), a requirements quest,
 // a vacuum shop (its price is the next upgrade) or a factory's panel (one batch of its input);
 // or something else the player does for the level (autoplay_economy.h): a gold chest to claim,
-// a trader to pay, an event quest to walk up to, the hat shop to buy from.
+// a trader to pay, an event quest to walk up to, the hat shop to buy from; or a cannon round the
+// level needs won (autoplay_cannons.h: no needs; its volume is the seat of its cannon).
 struct DeliveryPoint {
     PointKind kind = PointKind::Consumer;
     engine::Ref<engine::Component> ref;
@@ -160,6 +161,35 @@ struct Held {
     int amount = 0;
 };
 
+// A round of target shooting and the cannon whose seat starts it (autoplay_cannons.h).
+struct Round {
+    engine::Ref<engine::Component> ref;     // the round's CannonTargetsManager
+    engine::Ref<engine::Component> cannon;  // the cannon whose taking starts it, if any
+    std::string name;
+    std::string path;
+    engine::vec3 seat{0};  // the middle of the volume that seats the player at that cannon
+    bool hasCannon = false;
+    bool hasSeat = false;
+    int targets = 0;    // targets listed
+    int goal = 0;
+    int most = -1;      // the most a round can score; -1 when targets come back again and again
+    bool played = false;  // the level listens to its win, or its hits feed tickets: the bot plays it
+    bool running = false;
+    bool won = false;
+};
+
+// A tickets counter that hits in cannon rounds feed, the snow gallery's (autoplay_cannons.h).
+struct Tickets {
+    engine::Ref<engine::Component> ref;  // the SnowShootingQuest
+    std::string name;
+    std::string path;
+    int required = 0;
+    int held = 0;
+    int most = 0;  // the most one round of a round that feeds it gives; -1 when there is no bound
+    bool fed = false;  // some round's hits or win give it tickets
+    bool collected = false;
+};
+
 struct Upgrade {
     std::vector<Need> needs;  // the designer's list, unnamed kinds included
 };
@@ -199,6 +229,8 @@ struct LevelSnapshot {
     Rows<Spawnable> spawnables;
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
+    Rows<Round> rounds;          // each also a Round delivery point when played
+    Rows<Tickets> tickets;       // the counters the rounds feed, and any fed by none
     Rows<Puzzle> puzzles;
     Rows<Mount> mounts;
     Rows<TravelLink> links;

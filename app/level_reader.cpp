@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
 #include "app/level_rules.h"
@@ -23,6 +24,8 @@
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
+#include "game/minigames/cannon_base.h"
+#include "game/minigames/cannon_targets_manager.h"
 #include "game/mounts/dino_horn_breaker.h"
 #include "game/mounts/dino_mount.h"
 #include "game/player/rigid_player_controller.h"
@@ -30,6 +33,7 @@
 #include "game/quests/exchange_quest_npc.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
+#include "game/quests/snow_shooting_quest.h"
 #include "game/resources/resource.h"
 #include "game/resources/resource_harvester.h"
 #include "game/resources/resource_object.h"
@@ -396,6 +400,12 @@ void ReadTravel(ReadContext& ctx, LevelSnapshot& s) {
                     ctx.options.paths, s);
 }
 
+void ReadRounds(ReadContext& ctx, LevelSnapshot& s) {
+    ReadCannonRounds(ctx.listing.Of<game::CannonTargetsManager>(), ctx.listing.Of<game::CannonBase>(),
+                     ctx.listing.Of<game::CustomTrigger>(), ctx.listing.Of<game::SnowShootingQuest>(),
+                     ctx.options.paths, s);
+}
+
 // Chests, traders, event quests and the hat shop (autoplay_economy.h).
 void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
     app::ReadEconomy({ctx.listing.Of<game::GoldCoinsChest>(), ctx.listing.Of<game::ExchangeQuestNPC>(),
@@ -407,7 +417,7 @@ void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd, ReadRounds,
     ReadMountRows, ReadTravel,
 };
 

@@ -39,6 +39,7 @@
 #include "game/inventory/resource_ui_e.h"
 #include "game/inventory/resources_manager.h"
 #include "game/inventory/ui_manager.h"
+#include "game/minigames/minigames_registration.h"
 #include "game/mounts/mounts_registration.h"
 #include "game/player/fixed_joystick.h"
 #include "game/player/floating_joystick.h"
@@ -183,6 +184,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTravelTypes(registry);
     RegisterMountTypes(registry);
     RegisterCreatureTypes(registry);
+    RegisterMinigameTypes(registry);
     RegisterDeviceTypes(registry);
 }
 
