@@ -236,7 +236,6 @@ def chain(theme, level):
     names = t["islands"]
     ids = ["ar%s%d" % (theme[:2].capitalize(), i + 1) for i in range(3)]
     grounds = [i + "G" for i in ids]
-    rebake = [{"target": "#nav:NavMeshSurface", "method": "Bake"}] if any(o.get("id") == "nav" for o in level["objects"]) else []
     fields = [
         dict(requiredResources=[t["first"]], nextAreasToUnlock=["#%s:Area" % ids[1]], unlockedAtStart=True),
         dict(requiredResources=t["second"], nextAreasToUnlock=["#%s:Area" % ids[2]]),
@@ -244,7 +243,6 @@ def chain(theme, level):
     ]
     objects = []
     for i, ((centre, size, pad_at), f) in enumerate(zip(ISLANDS, fields)):
-        f = dict(f, OnConsumptionCompleteEvent=list(rebake))
         decor = landmark(theme) if i == 2 else []
         objects.append(island(ids[i], names[i], centre, size, pad_at, colours, f, decor))
 
@@ -287,8 +285,7 @@ def chain(theme, level):
     objects.append(on(g2, small_checkpoint(3, [1.0, 0, -5.6], 4)))
     objects.append(on(g2, {"id": ids[1] + "Stairs", "name": "%s Stairs" % names[1], "template": "Stairs",
                            "position": [-4.2, 0, -0.4], "components": [
-                               {"type": "StairsUnlocker", "requiredResources": t["stairs"], "unlockedAtStart": True,
-                                "OnConsumptionCompleteEvent": list(rebake)}]}))
+                               {"type": "StairsUnlocker", "requiredResources": t["stairs"], "unlockedAtStart": True}]}))
     objects.append(on(g2, obj("Ledge", layer="Ground", position=[-4.2, 0.9, 4.9], components=[
         mesh("box", [4.6, 1.8, 4.0], t["accent"]), {"type": "BoxCollider", "size": [4.6, 1.8, 4.0]}])))
     lname, lcolours = t["logs"]
