@@ -1,6 +1,7 @@
 #include "game/game_registration.h"
 
 #include "engine/reflect/type_registry.h"
+#include "game/animators/animators_registration.h"
 #include "game/audio/music_manager.h"
 #include "game/audio/sfx_clip.h"
 #include "game/audio/sfx_manager.h"
@@ -178,6 +179,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
 
     RegisterCreatureTypes(registry);
     RegisterDeviceTypes(registry);
+    RegisterAnimatorTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }
