@@ -8,6 +8,7 @@
 #include "game/bonus/bonus_registration.h"
 #include "game/camera/camera_rig.h"
 #include "game/camera/camera_transition.h"
+#include "game/cinematics/cutscene_registration.h"
 #include "game/common/animator_event_trigger.h"
 #include "game/common/custom_object_type_trigger.h"
 #include "game/common/custom_trigger.h"
@@ -180,6 +181,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCreatureTypes(registry);
     RegisterDeviceTypes(registry);
     RegisterAnimatorTypes(registry);
+    RegisterCutsceneTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }
