@@ -7,8 +7,10 @@
 #include "game/audio/sfx_manager.h"
 #include "game/bonus/bonus_registration.h"
 #include "game/camera/camera_rig.h"
+#include "game/camera/camera_collision_fader.h"
 #include "game/camera/camera_transition.h"
 #include "game/cinematics/cutscene_registration.h"
+#include "game/camera/fadeble_object.h"
 #include "game/common/animator_event_trigger.h"
 #include "game/common/custom_object_type_trigger.h"
 #include "game/common/custom_trigger.h"
@@ -113,6 +115,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraRig>("CameraRig");
     registry.Register<CameraTransition>("CameraTransition");
     registry.Register<CameraMan>("CameraMan");
+    registry.Register<CameraCollisionFader>("CameraCollisionFader");
+    registry.Register<FadebleObject>("FadebleObject");
 
     registry.Register<OnScreenStick>("OnScreenStick");
     registry.Register<PlayerAnimationEvents>("PlayerAnimationEvents");
