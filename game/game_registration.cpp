@@ -37,6 +37,7 @@
 #include "game/flow/timed_intro_end.h"
 #include "game/flow/tutorial_exit.h"
 #include "game/hats/hats_registration.h"
+#include "game/map/map_registration.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/resource_bar.h"
 #include "game/inventory/resource_element_ui.h"
@@ -184,6 +185,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
 
     RegisterCreatureTypes(registry);
     RegisterDeviceTypes(registry);
+    RegisterMapTypes(registry);
     RegisterAnimatorTypes(registry);
     RegisterCutsceneTypes(registry);
 }
