@@ -2,6 +2,7 @@
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
+from levels.features import scenery
 
 SCENE = "scenes/cemetery.json"
 
@@ -14,4 +15,5 @@ def build():
     level["objects"] += creatures.cemetery_corner()
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("cemetery", level)
+    scenery.dress_strip(level, THEME["name"])
     return level

@@ -3,6 +3,7 @@ from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
 from levels.features import devices
+from levels.features import scenery
 
 SCENE = "scenes/snow.json"
 
@@ -17,4 +18,5 @@ def build():
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
     level["objects"] += devices.snow_corner()
+    scenery.dress_strip(level, THEME["name"])
     return level
