@@ -7,6 +7,7 @@ path) and the map's animations. It adds the camera's occlusion volume to the lev
 Pieces a level places, each with one call from the level's file:
   dress_grass(objects)        the grass level: the mill and the shops turn see-through, the
                               level's end shows the map
+  (both also hang a swinging sign at the start and a turning, bobbing gem over the level's end)
   dress_strip(level, theme)   an open strip: a themed gate over the path that turns see-through,
                               the level's end shows the map; the desert adds its finale, where a
                               great lizard charges the rock on the old road in a cutscene
@@ -412,10 +413,42 @@ def write_finale_data():
 
 
 # ---------------------------------------------------------------------------------------------
+# Small touches of life: a sign swinging at the start, a gem turning and bobbing over the end.
+
+def welcome_sign(position, wood, board):
+    return obj("Welcome Sign", position=position, rotation=[0, -20, 0], children=[
+        obj("Post", position=[0, 1.1, 0], components=[mesh("cylinder", [0.14, 2.2, 0.14], wood)]),
+        obj("Arm", position=[0.45, 2.1, 0], components=[mesh("box", [1.0, 0.1, 0.1], wood)]),
+        obj("Board Pivot", position=[0.6, 2.05, 0], rotation=[0, 0, -7], components=[
+            {"type": "RotationEaseAnimation", "targetEuler": [0, 0, 7], "motionDuration": 1.6,
+             "motionType": "EaseInOut", "loop": True, "playOnStart": True}], children=[
+            obj("Chain", position=[0, -0.12, 0], components=[mesh("box", [0.04, 0.24, 0.04], "#5a5a5a")]),
+            obj("Board", position=[0, -0.5, 0], components=[mesh("box", [0.9, 0.55, 0.08], board)]),
+            obj("Arrow", position=[0, -0.5, -0.05], rotation=[0, 0, 0], components=[mesh("cone", [0.28, 0.36, 0.04], "#fff6d8")]),
+        ]),
+    ])
+
+
+def end_beacon():
+    return obj("Beacon", position=[0, 4.7, 0], components=[{"type": "FloatingAnimation", "amplitude": 0.22, "period": 2.4}], children=[
+        obj("Gem", components=[mesh("sphere", [0.55, 0.8, 0.55], "#7fd8ff"),
+                               {"type": "Rotator", "EulerAngles": [0, 90, 0]}], children=[
+            obj("Glint", position=[0, 0, -0.2], components=[mesh("sphere", [0.2, 0.3, 0.2], "#e8fbff")])])])
+
+
+def dress_level_end(objects):
+    for o in objects:
+        if o.get("id") == "levelEnd":
+            o.setdefault("children", []).append(end_beacon())
+
+
+# ---------------------------------------------------------------------------------------------
 # What each level's file calls.
 
 def dress_grass(objects):
     mark_buildings(objects)
+    objects.append(welcome_sign([2.6, 0, -2.2], "#8a5a34", "#f2a33a"))
+    dress_level_end(objects)
     level_end_shows_map(objects)
     objects.append(game_map(3))
     return objects
@@ -426,6 +459,8 @@ def dress_strip(level, theme):
     index = [b for b, name in LEVELS if name == theme][0]
     mark_buildings(objects)
     objects.append(gate(theme))
+    objects.append(welcome_sign([3.6, 0, -2.4], GATES[theme]["top"], GATES[theme]["cap"]))
+    dress_level_end(objects)
     if theme == "Desert":
         objects += desert_finale()
     level_end_shows_map(objects)
