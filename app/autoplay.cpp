@@ -132,6 +132,7 @@ void Autoplay::Look() {
 
 void Autoplay::Update() {
     if (done || Failed()) return;
+    if (popups.Update(keys)) return;
     auto* scenes = engine::SceneManager::Instance();
     if (!scenes) return;
     const double now = engine::Time::Now();

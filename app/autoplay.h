@@ -5,6 +5,7 @@
 
 #include "app/autoplay_executor.h"
 #include "app/autoplay_planner.h"
+#include "app/autoplay_popups.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "engine/core/component.h"
@@ -47,6 +48,7 @@ private:
 
     engine::ScriptedInput keys;
     AutoplayExecutor executor{keys};
+    PopupCloser popups;
     LevelReader reader;
     LevelSnapshot level;
     BotMemory memory;

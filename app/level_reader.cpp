@@ -21,6 +21,7 @@
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/devices/platforms.h"
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
@@ -350,7 +351,8 @@ void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
 // Capstans that drop resources and the order puzzles (app/autoplay_devices.cpp).
 void ReadDeviceRows(ReadContext& ctx, LevelSnapshot& s) {
     ReadDevices({ctx.listing.Of<game::InteractiveRotationResourceSpawner>(), ctx.listing.Of<game::OrderPuzzleManager>(),
-                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>()},
+                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>(),
+                 ctx.listing.Of<game::MovablePlatform>(), ctx.listing.Of<game::Elevator>()},
                 ctx.options.paths, s);
 }
 

@@ -70,6 +70,7 @@
 #include "game/ui/game_settings_manager.h"
 #include "game/ui/rating_popup_handler.h"
 #include "game/ui/safe_area_manager.h"
+#include "game/ui/screen_ui_registration.h"
 #include "game/ui/thanks_for_playing_popup.h"
 #include "game/vacuum/attractable.h"
 #include "game/vacuum/bend_attractor.h"
@@ -111,6 +112,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<ThanksForPlayingPopup>("ThanksForPlayingPopup");
     registry.Register<RatingPopupHandler>("RatingPopupHandler");
     registry.Register<GameSettingsManager>("GameSettingsManager");
+    RegisterScreenUITypes(registry);
     registry.Register<SafeAreaManager>("SafeAreaManager");
 
     registry.Register<CameraRig>("CameraRig");
