@@ -60,6 +60,8 @@ engine::Routine RotationEaseAnimation::Rotating(engine::quat target) {
     }
     object->transform.SetLocalRotation(glm::normalize(target));
     if (!loop) co_return;
+    // A swing of no length still takes a frame, or the ping-pong would never give the frame back.
+    if (!(motionDuration > 0)) co_await engine::NextFrame();
     if (curRotation == 1) GoToInitialRotation();
     else GoToTargetRotation();
 }

@@ -56,7 +56,7 @@ engine::Routine Cutscene::PlayingCutscene() {
     if (CameraRig* rig = Rig()) {
         // A replay mid-run keeps the camera the first run came from, not its own.
         if (!switched) prevActiveVCam = rig->GetActiveVCam();
-        rig->SetCameraBlendStyle(camBlendStyle);
+        rig->SetCameraBlendStyle(static_cast<int>(camBlendStyle));
         rig->SetActiveVirtualCamera(cutsceneVCam.Get());
         switched = true;
     }

@@ -3,10 +3,10 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/vcam/camera_brain.h"
 
 namespace engine {
 class VirtualCamera;
-enum class BlendStyle;
 }  // namespace engine
 
 namespace game {
@@ -24,7 +24,7 @@ public:
     float delayBeforeStartingCutscene = 0;            // designer-set, seconds
     bool disablePlayerInput = true;                   // designer-set
     float cutsceneDuration = 2;                       // designer-set, seconds
-    int camBlendStyle = 1;                            // designer-set, the camera system's blend style
+    engine::BlendStyle camBlendStyle = engine::BlendStyle::EaseInOut;  // designer-set
     engine::Event<> OnCutsceneStart;
     engine::Event<> OnCutsceneEnd;
 

@@ -90,7 +90,15 @@ engine::Routine GameMap::ShowingMap() {
     Completing();
 }
 
+void GameMap::OnDisable() {
+    // Switched off mid-way, the map still ends the level rather than leave the player without input.
+    if (!showing || completed) return;
+    StopRoutine(showingMap);
+    Completing();
+}
+
 void GameMap::Completing() {
+    if (completed) return;
     LevelTrigger* trigger = levelTrigger.Get();
     if (!trigger) {
         // Without its trigger the map still ends the level: the player is never left stranded.
@@ -99,6 +107,7 @@ void GameMap::Completing() {
                            (trigger ? "; using the level's own." : " and the level has none; the level cannot end."));
     }
     if (trigger) {
+        completed = true;
         trigger->LevelCompleted();
         return;
     }

@@ -42,6 +42,9 @@ public:
     void ShowMap();
     bool IsShowing() const { return showing; }
 
+protected:
+    void OnDisable() override;
+
 private:
     engine::Routine ShowingMap();
     void SetAnimators(bool enabled);
@@ -50,6 +53,7 @@ private:
 
     engine::RoutineHandle showingMap;
     bool showing = false;
+    bool completed = false;
 };
 
 }  // namespace game

@@ -75,6 +75,12 @@ TEST_F(AnimatorsTest, ALoopingRotationSwingsWithoutRestingAtEitherEnd) {
         last = z;
     }
     EXPECT_LE(still, 2);  // at most the frame that lands exactly on an end
+
+    // A swing of no length flips once a frame instead of never giving the frame back.
+    swing->motionDuration = 0;
+    swing->GoToTargetRotation();
+    Step(0.1f);
+    EXPECT_TRUE(swing->CurRotation() == 0 || swing->CurRotation() == 1);
 }
 
 TEST_F(AnimatorsTest, AClickPopAlwaysEndsAtTheRestScaleAndIgnoresHiddenButtons) {

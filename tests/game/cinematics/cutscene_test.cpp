@@ -23,7 +23,7 @@ protected:
           { "id": "gateCam", "name": "Gate Cam", "components": [ { "type": "VirtualCamera", "priority": 0 } ] },
           { "name": "Gate Cutscene", "components": [ { "type": "Cutscene", "cutsceneVCam": "#gateCam:VirtualCamera",
               "delayBeforeSwitchingToCutsceneCam": 0.5, "delayBeforeStartingCutscene": 0.5, "cutsceneDuration": 2,
-              "camBlendStyle": 0, "disablePlayerInput": )") + (takeInput ? "true" : "false") + " } ] }",
+              "camBlendStyle": "Cut", "disablePlayerInput": )") + (takeInput ? "true" : "false") + " } ] }",
                   {0, 1.1f, 0}, "LevelCamera");
         rig = game::CameraRig::Instance.Get();
         cutscene = Find("Gate Cutscene")->GetComponent<game::Cutscene>();

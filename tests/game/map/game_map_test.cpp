@@ -106,5 +106,18 @@ TEST_F(GameMapTest, AMapWithoutItsPiecesStillEndsTheLevel) {
     EXPECT_EQ(path->FillAmount(), 0.9f);               // no path given: nothing drawn on
 }
 
+TEST_F(GameMapTest, AMapSwitchedOffMidWayStillEndsTheLevel) {
+    Build(kFields);
+    map->ShowMap();
+    Step(1.0f);
+    ASSERT_LT(endedAt, 0);
+    map->sceneObject.SetActive(false);
+    EXPECT_GE(endedAt, 0);
+    map->sceneObject.SetActive(true);
+    endedAt = -1;
+    Step(6);
+    EXPECT_LT(endedAt, 0);  // once only
+}
+
 }  // namespace
 }  // namespace game

@@ -376,7 +376,7 @@ def desert_finale():
         {"type": "CustomTrigger", "layers": ["Player"], "triggerOnce": True,
          "OnEnter": [{"target": "#finale:Cutscene", "method": "PlayCutscene"}]},
         {"type": "Cutscene", "cutsceneVCam": "#finaleCam:VirtualCamera", "delayBeforeSwitchingToCutsceneCam": 0.2,
-         "delayBeforeStartingCutscene": 0.9, "cutsceneDuration": 3.2, "disablePlayerInput": True, "camBlendStyle": 1,
+         "delayBeforeStartingCutscene": 0.9, "cutsceneDuration": 3.2, "disablePlayerInput": True, "camBlendStyle": "EaseInOut",
          "OnCutsceneStart": [charge, {"target": "#finaleLizard:DesertFinalCutscene", "method": "Attack"}]},
     ])
     return [rock, beast, cam, aim, cutscene]
