@@ -70,7 +70,11 @@ engine::Routine Cutscene::PlayingCutscene() {
 }
 
 void Cutscene::HandingBack() {
-    if (CameraRig* rig = Rig(); rig && switched) rig->SetActiveVirtualCamera(prevActiveVCam.Get());
+    if (CameraRig* rig = Rig(); rig && switched) {
+        // Started before any camera was live: back to the level's follow camera.
+        engine::VirtualCamera* back = prevActiveVCam ? prevActiveVCam.Get() : rig->initialCam.Get();
+        rig->SetActiveVirtualCamera(back);
+    }
     switched = false;
     if (tookInput) SetPlayerInput(true);
     tookInput = false;
