@@ -44,6 +44,8 @@
 #include "game/inventory/resource_ui_e.h"
 #include "game/inventory/resources_manager.h"
 #include "game/inventory/ui_manager.h"
+#include "game/minigames/minigames_registration.h"
+#include "game/mounts/mounts_registration.h"
 #include "game/player/fixed_joystick.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/input_manager.h"
@@ -66,6 +68,7 @@
 #include "game/resources/single_resource_group.h"
 #include "game/resources/spawnable_resource.h"
 #include "game/resources/staged_resource.h"
+#include "game/travel/travel_registration.h"
 #include "game/rewards/rewards_registration.h"
 #include "game/ui/game_settings_manager.h"
 #include "game/ui/rating_popup_handler.h"
@@ -185,7 +188,10 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<HoseAnimator>("HoseAnimator");
     registry.Register<VacuumCollector>("VacuumCollector");
 
+    RegisterTravelTypes(registry);
+    RegisterMountTypes(registry);
     RegisterCreatureTypes(registry);
+    RegisterMinigameTypes(registry);
     RegisterDeviceTypes(registry);
     RegisterMapTypes(registry);
     RegisterAnimatorTypes(registry);
