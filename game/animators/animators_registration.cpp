@@ -2,7 +2,6 @@
 
 #include "engine/reflect/type_registry.h"
 #include "game/animators/camera_shake.h"
-#include "game/animators/cube_fx_controller.h"
 #include "game/animators/dots_animation.h"
 #include "game/animators/floating_animation.h"
 #include "game/animators/follow_target.h"
@@ -22,7 +21,6 @@ void RegisterAnimatorTypes(engine::TypeRegistry& registry) {
     registry.Register<DotsAnimation>("DotsAnimation");
     registry.Register<FloatingAnimation>("FloatingAnimation");
     registry.Register<RandomAnimation>("RandomAnimation");
-    registry.Register<CubeFX_Controller>("CubeFX_Controller");
     registry.Register<LookAtTarget>("LookAtTarget");
     registry.Register<LookTowardsCamera>("LookTowardsCamera");
     registry.Register<FollowTarget>("FollowTarget");
