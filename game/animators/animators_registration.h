@@ -6,7 +6,7 @@ class TypeRegistry;
 
 namespace game {
 
-// The small reusable animators, followers and transform helpers.
+// The small reusable animators, followers and transform utilities.
 void RegisterAnimatorTypes(engine::TypeRegistry& registry);
 
 }  // namespace game

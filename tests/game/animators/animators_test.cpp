@@ -110,7 +110,7 @@ TEST_F(AnimatorsTest, FollowersAndTransformControlsCopyOnlyWhatTheyAreAskedTo) {
       { "id": "holder", "name": "Holder", "position": [0, 5, 0] },
       { "name": "Follower", "rotation": [0, 0, 5], "components": [ { "type": "FollowTarget", "target": "#t",
           "updateMode": "LateUpdate", "customRotation": true, "followYRotation": true } ] },
-      { "name": "Helper", "position": [1, 0, 0], "components": [ { "type": "TransformControls" } ] } ] })");
+      { "name": "Mover", "position": [1, 0, 0], "components": [ { "type": "TransformControls" } ] } ] })");
     Frame();
     engine::Transform& f = Find("Follower")->transform;
     EXPECT_NEAR(glm::length(f.Position() - vec3(3, 1, 2)), 0, 1e-4f);
@@ -118,14 +118,14 @@ TEST_F(AnimatorsTest, FollowersAndTransformControlsCopyOnlyWhatTheyAreAskedTo) {
     EXPECT_NEAR(f.EulerAngles().z, 5, 0.01f);
     EXPECT_NEAR(std::fmod(f.EulerAngles().x + 360, 360), 0, 0.01f);
 
-    auto* helper = Find("Helper")->GetComponent<game::TransformControls>();
-    helper->SetParent(Find("Holder"));
-    EXPECT_NEAR(glm::length(helper->transform.Position() - vec3(1, 0, 0)), 0, 1e-4f);
-    helper->SetParentAndResetTransform(Find("Holder"));
-    EXPECT_NEAR(glm::length(helper->transform.Position() - vec3(0, 5, 0)), 0, 1e-4f);
-    helper->SetPositionAndRotationToTarget(Find("Target"));
-    EXPECT_NEAR(glm::length(helper->transform.Position() - vec3(3, 1, 2)), 0, 1e-4f);
-    EXPECT_NEAR(helper->transform.EulerAngles().y, 40, 0.01f);
+    auto* mover = Find("Mover")->GetComponent<game::TransformControls>();
+    mover->SetParent(Find("Holder"));
+    EXPECT_NEAR(glm::length(mover->transform.Position() - vec3(1, 0, 0)), 0, 1e-4f);
+    mover->SetParentAndResetTransform(Find("Holder"));
+    EXPECT_NEAR(glm::length(mover->transform.Position() - vec3(0, 5, 0)), 0, 1e-4f);
+    mover->SetPositionAndRotationToTarget(Find("Target"));
+    EXPECT_NEAR(glm::length(mover->transform.Position() - vec3(3, 1, 2)), 0, 1e-4f);
+    EXPECT_NEAR(mover->transform.EulerAngles().y, 40, 0.01f);
 }
 
 }  // namespace
