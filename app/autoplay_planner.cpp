@@ -50,6 +50,7 @@ public:
     }
 
     Goal Run(std::string* unfed) {
+        if (!s.watching.empty()) return Watching();
         const int chosen = Choose();
         if (unfed) *unfed = Unfed();
         Goal g;
@@ -165,6 +166,15 @@ private:
             }
         }
         return out;
+    }
+
+    // The map or a cutscene plays: stand still until it hands back (the map ends the level).
+    Goal Watching() const {
+        Goal g;
+        g.kind = GoalKind::Wait;
+        g.go = false;
+        g.text = s.watching;
+        return g;
     }
 
     Goal Idle() const {

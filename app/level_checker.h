@@ -17,6 +17,7 @@ struct LevelIssue {
         LevelEnd,     // a level whose end wipes registries it does not hold
         Placement,    // a creature's waiting point or zone off the walkable surface
         Device,       // a puzzle that cannot be solved, a device that cannot be worked
+        Scenery,      // an end-of-level map, cutscene or see-through piece missing its parts
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template

@@ -5,6 +5,7 @@ from levels.features import creatures
 from levels.features import areas
 from levels.features import economy
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/cemetery.json"
 
@@ -22,4 +23,5 @@ def build():
     level["objects"] += corner
     travel.list_consumers(level, consumers)
     areas.chain("cemetery", level)
+    scenery.dress_strip(level, THEME["name"])
     return level

@@ -4,6 +4,7 @@ from levels.features import areas
 from levels.features import economy
 from levels.features import devices
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/desert.json"
 
@@ -20,4 +21,5 @@ def build():
     level["objects"] += corner
     travel.list_consumers(level, consumers)
     areas.chain("desert", level)
+    scenery.dress_strip(level, THEME["name"])
     return level

@@ -11,6 +11,7 @@ from levels.features import economy
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
 from levels.features import creatures
+from levels.features import scenery
 
 SCENE = "scenes/grass.json"
 
@@ -165,4 +166,5 @@ def build():
         {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,
          "agentMaxClimb": 0.35, "agentMaxSlope": 40}]))
     objects.append(level_trigger())
+    scenery.dress_grass(objects)
     return {"name": "Grass", "objects": objects}

@@ -6,6 +6,7 @@ from levels.features import areas
 from levels.features import economy
 from levels.features import devices
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/snow.json"
 
@@ -25,4 +26,5 @@ def build():
     level["objects"] += corner
     travel.list_consumers(level, consumers)
     areas.chain("snow", level)
+    scenery.dress_strip(level, THEME["name"])
     return level
