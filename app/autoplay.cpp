@@ -20,8 +20,8 @@ bool Played(const DeliveryPoint& p) {
 
 }  // namespace
 
-Autoplay::Autoplay(double stuckSeconds, bool stopAtLevelEnd)
-    : stuckLimit(stuckSeconds), stopAtLevelEnd(stopAtLevelEnd) {}
+Autoplay::Autoplay(double stuckSeconds, bool stopAtLevelEnd, bool skipIntro)
+    : scenarios(keys, skipIntro), stuckLimit(stuckSeconds), stopAtLevelEnd(stopAtLevelEnd) {}
 
 Autoplay::~Autoplay() {
     if (auto* lm = dynamic_cast<game::LevelManager*>(levelManager.Get()); lm && levelEndListener)
@@ -32,6 +32,7 @@ void Autoplay::OnSceneChanged(int index) {
     scene = index;
     sceneStart = lastProgress = engine::Time::Now();
     executor.Reset();
+    scenarios.OnSceneChanged();
     memory.Clear();
     phase.clear();
     phaseKey.clear();
@@ -142,6 +143,7 @@ void Autoplay::Update() {
         return;
     }
     if (!scenes->IsLoading() && scenes->ActiveBuildIndex() != scene) OnSceneChanged(scenes->ActiveBuildIndex());
+    if (!scenes->IsLoading()) scenarios.Update();
 
     // Listen for the end of the first themed level once the level manager is up.
     auto* lm = game::LevelManager::Instance.Get();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/autoplay_executor.h"
+#include "app/autoplay_guidance.h"
 #include "app/autoplay_planner.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
@@ -24,7 +25,7 @@ namespace app {
 class Autoplay {
 public:
     // With `stopAtLevelEnd` false it plays on from level to level and is never done.
-    explicit Autoplay(double stuckSeconds = 120, bool stopAtLevelEnd = true);
+    explicit Autoplay(double stuckSeconds = 120, bool stopAtLevelEnd = true, bool skipIntro = false);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -47,6 +48,7 @@ private:
 
     engine::ScriptedInput keys;
     AutoplayExecutor executor{keys};
+    ScenarioWatch scenarios;
     LevelReader reader;
     LevelSnapshot level;
     BotMemory memory;

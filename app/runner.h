@@ -16,6 +16,7 @@ struct RunOptions {
     long screenshotFrame = 60;
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
+    bool skipIntro = false;          // the bot skips the cinematic intro with a key
     bool checkLevels = false;        // check every scene and exit with the result
     std::optional<uint32_t> monkey;  // play by itself at random with this seed, checking the rules
     int monkeyStart = 0;             // build index the monkey's store leads to; 0: where it leads

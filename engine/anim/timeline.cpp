@@ -175,7 +175,7 @@ void TimelinePlayer::SetTime(float seconds) {
     Apply();
 }
 
-SceneObject* TimelinePlayer::Resolve(const std::string& path) const {
+SceneObject* TimelinePlayer::Find(const std::string& path) const {
     if (path.empty()) return &sceneObject;
     if (path.front() != '/') return sceneObject.FindChild(path);
     const std::string_view rest = std::string_view(path).substr(1);
@@ -202,7 +202,7 @@ void TimelinePlayer::Bind() {
             Log::Warning(Where() + "animates \"" + track.property + "\" of \"" + track.path + "\", but " + why +
                          "; that track is left out");
         };
-        SceneObject* object = Resolve(track.path);
+        SceneObject* object = Find(track.path);
         if (!object) {
             fail("there is no such object");
             continue;
@@ -286,7 +286,7 @@ bool TimelinePlayer::FireMarkers(double from, double to, bool inclusive) {
     for (const TimelineMarker& m : timeline->markers) {
         const double x = m.time;
         if (!((x > from || (inclusive && x == from)) && x <= to)) continue;
-        SceneObject* object = Resolve(m.path);
+        SceneObject* object = Find(m.path);
         bool received = false;
         if (object) {
             // A snapshot of the receivers: a call may add or remove components.

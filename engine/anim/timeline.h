@@ -62,6 +62,8 @@ public:
     float Length() const;
     bool IsPlaying() const { return playing; }
     bool IsFinished() const { return finished; }
+    // The object a track's or marker's path names, or null.
+    SceneObject* Find(const std::string& path) const;
 
 protected:
     void OnStart() override;
@@ -82,7 +84,6 @@ private:
         const AnimatedProperty* property = nullptr;
     };
 
-    SceneObject* Resolve(const std::string& path) const;
     void Bind();
     bool Apply();
     bool FireMarkers(double from, double to, bool inclusive);

@@ -178,8 +178,21 @@ void CinematicIntroController::FinishCinematic() {
     if (finished) return;
     finished = true;
     engine::Store::SetInt(SaveKeys::WatchedCinematic, 1);
+    if (!LevelManager::Instance) {
+        engine::Log::Error("The intro ended but there is no LevelManager to load the tutorial.");
+        return;
+    }
+    StartRoutine(HandingOver());
+}
+
+// A skip in the intro's first moments comes while the level manager still finishes loading the
+// intro itself, and it takes one load at a time: the tutorial's load waits for that one.
+engine::Routine CinematicIntroController::HandingOver() {
+    co_await engine::Until([] {
+        const LevelManager* levels = LevelManager::Instance.Get();
+        return !levels || !levels->IsLoading();
+    });
     if (LevelManager* levels = LevelManager::Instance.Get()) levels->LoadTutorialLevel();
-    else engine::Log::Error("The intro ended but there is no LevelManager to load the tutorial.");
 }
 
 void CinematicIntroController::Skip() {

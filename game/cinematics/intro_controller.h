@@ -63,6 +63,7 @@ private:
     engine::Routine Vibrating();
     engine::Routine MovingToTargetPoint();
     engine::Routine FadingOutMusic();
+    engine::Routine HandingOver();
     void ResetApples();
     bool SkipAsked() const;
 

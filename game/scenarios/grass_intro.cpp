@@ -94,7 +94,9 @@ void GrassIntro::PlayIntro() {
     RigidPlayerController* p = Player();
     if (p) p->SetControlled(false);
     if (p && boatSeat) {
-        const engine::vec3 seat = boatSeat->transform.Position();
+        // The body hovers its own height above the deck, as it does above any ground.
+        const engine::vec3 seat =
+            boatSeat->transform.Position() + engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
         if (engine::RigidBody* body = p->Body()) {
             body->SetVelocity(engine::vec3(0));
             body->Teleport(seat, p->transform.Rotation());

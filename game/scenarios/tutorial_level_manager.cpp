@@ -1,6 +1,10 @@
 #include "game/scenarios/tutorial_level_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -29,6 +33,8 @@ void TutorialLevelManager::Describe(engine::TypeBuilder<TutorialLevelManager>& t
         .Field("player", &TutorialLevelManager::player)
         .Field("movementTutorialUIE", &TutorialLevelManager::movementTutorialUIE)
         .Field("blackFadingUIE", &TutorialLevelManager::blackFadingUIE)
+        .Field("boatSeat", &TutorialLevelManager::boatSeat)
+        .Field("boardingDuration", &TutorialLevelManager::boardingDuration)
         .Method("FinishedTutorial", &TutorialLevelManager::FinishedTutorial)
         .Method("LoadFirstLevel", &TutorialLevelManager::LoadFirstLevel)
         .Method("MoveBoat", &TutorialLevelManager::MoveBoat)
@@ -100,12 +106,39 @@ void TutorialLevelManager::MoveBoat() {
     }
     if (InputManager* input = InputManager::Instance.Get()) input->SetInput(false);
     if (RigidPlayerController* p = Player()) p->SetControlled(false);
-    // The boat's passenger carrier takes the character along; nothing is parented to it.
-    if (MovablePlatform* b = boat.Get()) b->MoveToEnd();
-    else {
+    if (!boat) {
         engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() + " has no boat; the first level loads now.");
         LoadFirstLevel();
+        return;
     }
+    StartRoutine(Boarding());
+}
+
+// A hop from the pier onto the deck; then the boat's passenger carrier takes the character
+// along, nothing parented to it.
+engine::Routine TutorialLevelManager::Boarding() {
+    RigidPlayerController* p = Player();
+    if (p && boatSeat) {
+        const engine::vec3 from = p->transform.Position();
+        const engine::vec3 to =
+            boatSeat->transform.Position() + engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
+        const double start = engine::Time::Now();
+        for (;;) {
+            const float t = boardingDuration > 0
+                                ? std::clamp(static_cast<float>((engine::Time::Now() - start) / boardingDuration), 0.0f, 1.0f)
+                                : 1.0f;
+            if (!(p = player.Get())) co_return;
+            const engine::vec3 at = from + (to - from) * t + engine::vec3(0, 0.6f * 4 * t * (1 - t), 0);
+            if (engine::RigidBody* body = p->Body()) body->Teleport(at, p->transform.Rotation());
+            p->transform.SetPosition(at);
+            if (t >= 1) break;
+            co_await engine::NextFrame();
+        }
+        // The carrier counts what stands in its volume after a physics step.
+        co_await engine::NextPhysicsStep();
+        co_await engine::NextPhysicsStep();
+    }
+    if (MovablePlatform* b = boat.Get()) b->MoveToEnd();
 }
 
 void TutorialLevelManager::LoadFirstLevel() {

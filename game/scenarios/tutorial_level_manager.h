@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class UIElement;
@@ -27,6 +28,10 @@ public:
     engine::Ref<RigidPlayerController> player;         // designer-set; else the level's player
     engine::Ref<engine::UIElement> movementTutorialUIE;  // designer-set
     engine::Ref<engine::UIElement> blackFadingUIE;       // designer-set
+    // Designer-set: the spot on deck the character hops to from the pier before the boat leaves
+    // (the walkable surface ends at the pier: a boat is no ground to bake).
+    engine::Ref<engine::SceneObject> boatSeat;
+    float boardingDuration = 0.5f;  // designer-set, seconds
     bool tutorialActive = false;
 
     void FinishedTutorial();
@@ -45,6 +50,7 @@ private:
     RigidPlayerController* Player();
     WaitAtPointBehaviour* Walker() const;
     void DismissMovementHint();
+    engine::Routine Boarding();
 
     bool boarding = false;
     bool sailing = false;
