@@ -25,10 +25,10 @@ using Kind = LevelIssue::Kind;
 
 const char* ConditionName(game::HintPropertyHolder::Conditions c) {
     switch (c) {
-        case game::HintPropertyHolder::Conditions::UnlockArea: return "an area";
-        case game::HintPropertyHolder::Conditions::Quest: return "a quest";
-        case game::HintPropertyHolder::Conditions::VacuumUpgrade: return "a vacuum shop";
-        case game::HintPropertyHolder::Conditions::ResourceCollection: return "a resource";
+        case game::HintPropertyHolder::Conditions::UnlockArea: return "area";
+        case game::HintPropertyHolder::Conditions::Quest: return "quest";
+        case game::HintPropertyHolder::Conditions::VacuumUpgrade: return "vacuum shop";
+        case game::HintPropertyHolder::Conditions::ResourceCollection: return "resource";
     }
     return "?";
 }
@@ -56,7 +56,8 @@ void CheckHints(engine::World& world, const std::string& scene, std::vector<Leve
         if (std::find(listed.begin(), listed.end(), hint) == listed.end())
             report(hint->sceneObject, "no hints manager lists this hint: it never starts");
         if (!hint->targetTransform) report(hint->sceneObject, "the hint has no target to point at");
-        if (!hint->Subject(false))
+        const bool collects = hint->triggerCondition == game::HintPropertyHolder::Conditions::ResourceCollection;
+        if (collects ? !hint->t_resourceElement.GetResource() : !hint->Subject(false))
             report(hint->sceneObject, std::string("the hint's trigger condition names no ") +
                                           ConditionName(hint->triggerCondition) + ": it never shows");
     }
