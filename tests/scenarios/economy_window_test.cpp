@@ -78,6 +78,8 @@ protected:
         UseProjectSettings();
         engine::Application::SetTodayOverride(20240101);
         engine::Store::SetInt("DAILY_BONUS_LAST_DAY", 20240101);
+        // A later visit: the character starts ashore under the level's own camera, not on the boat.
+        engine::Store::SetInt("LEVEL_ONE_INTRO_PLAYED", 1);
         engine::WindowSettings settings;
         settings.width = kWidth;
         settings.height = kHeight;
