@@ -131,9 +131,12 @@ TEST_F(GuidanceLevelsTest, TutorialCharacterWalksOntoTheBoatWhichSailsToTheFirst
     ASSERT_NE(tutorial, nullptr);
     Step(0.5f);
     EXPECT_TRUE(tutorial->movementTutorialUIE->IsVisible());
+    engine::SceneObject* gate = testsupport::FindAny(World(), "Dock Gate");
+    EXPECT_GT(gate->transform.Position().y, 0.5f) << "the gate bars the pier until the ferryman is paid";
     auto* ferryman = testsupport::FindAny(World(), "Ferryman")->GetComponent<game::RequirementsQuest>();
     ferryman->ForceCompleteConsumption();
     Step(3.0f);
+    EXPECT_LT(gate->transform.Position().y, -0.5f);
     EXPECT_EQ(Store::GetInt("HINT_1"), 1) << "the hint points at the boat once the way is open";
 
     game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();

@@ -70,7 +70,7 @@ def _arrow_pixel(direction):
 
     def pixel(x, y):
         u, v = turn(x, y)
-        r = (u * u + (v + 10) ** 2) ** 0.5  # the badge sits a little below the middle
+        r = (u * u + (v - 10) ** 2) ** 0.5  # the badge sits a little behind the middle, the tip ahead
         if r <= 40:
             return (255, 255, 255, 255)
         if r <= 48:
@@ -123,7 +123,7 @@ def hint(id_, target, trigger, complete=None, icon=None, on_trigger=(), on_compl
 def hints(specs):
     """The arrow, hidden until a hint shows it, and the manager listing `specs` (from hint())."""
     arrow = obj("Hint Arrow", id="hintArrow", active=False, components=[
-        rect(anchorMin=[0, 0], anchorMax=[0, 0], sizeDelta=[120, 120]),
+        rect(anchorMin=[0, 0], anchorMax=[0, 0], sizeDelta=[150, 150]),
         {"type": "HintPointer", "pointerIMG": "#hintArrowImage:UIImage", "iconIMG": "#hintIcon:UIImage",
          "iconPivot": "#hintIconPivot:RectTransform", "borderSize": 100,
          "upSprite": ARROW_SPRITES["up"], "leftSprite": ARROW_SPRITES["left"],
@@ -131,9 +131,9 @@ def hints(specs):
     ], children=[
         obj("Arrow Image", id="hintArrowImage", components=[
             rect(**FULL), {"type": "UIImage", "sprite": ARROW_SPRITES["up"], "raycastTarget": False}]),
-        obj("Icon Pivot", id="hintIconPivot", components=[rect(sizeDelta=[56, 56])]),
+        obj("Icon Pivot", id="hintIconPivot", components=[rect(sizeDelta=[70, 70])]),
         obj("Icon", id="hintIcon", components=[
-            rect(sizeDelta=[56, 56]), {"type": "UIImage", "sprite": "sprites/resources/grass.png", "raycastTarget": False}]),
+            rect(sizeDelta=[70, 70]), {"type": "UIImage", "sprite": "sprites/resources/grass.png", "raycastTarget": False}]),
     ])
     return [
         obj("Hint Canvas", components=[
@@ -210,14 +210,14 @@ def boat(id_, start, end, speed=2.5, heading=0):
         obj("Rail L", position=[-1.25, 0.75, 0], components=[mesh("box", [0.12, 0.3, 4.2], DARK)]),
         obj("Rail R", position=[1.25, 0.75, 0], components=[mesh("box", [0.12, 0.3, 4.2], DARK)]),
         obj("Bow", position=[0, 0.65, 2.2], components=[mesh("box", [2.6, 0.3, 0.2], DARK)]),
-        obj("Mast", position=[0, 2.2, -0.9], components=[mesh("cylinder", [0.16, 3.4, 0.16], DARK)]),
-        obj("Sail", position=[0, 2.5, -0.75], components=[mesh("box", [1.9, 2.2, 0.06], SAIL)]),
-        obj("Flag", position=[0.3, 4.0, -0.9], rotation=[0, 0, 90], components=[mesh("cone", [0.3, 0.6, 0.06], "#ff6b4a")]),
+        obj("Mast", position=[0, 2.2, 1.0], components=[mesh("cylinder", [0.16, 3.4, 0.16], DARK)]),
+        obj("Sail", position=[0, 2.5, 1.15], components=[mesh("box", [1.9, 2.2, 0.06], SAIL)]),
+        obj("Flag", position=[0.3, 4.0, 1.0], rotation=[0, 0, 90], components=[mesh("cone", [0.3, 0.6, 0.06], "#ff6b4a")]),
         obj("Boat Deck", id=id_ + "Deck", layer="Triggers", position=[0, 1.6, 0], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2.0, 4.0]},
             {"type": "CustomTrigger", "layers": ["Player", "Resources", "Chunks"]},
             {"type": "PassengerCarrier", "trigger": "#%sDeck:CustomTrigger" % id_, "platform": "#" + id_}]),
-        obj("Seat", id=id_ + "Seat", position=[0, 0.6, -0.3]),
+        obj("Seat", id=id_ + "Seat", position=[0, 0.6, -0.9]),
     ])
     return [
         hull,
@@ -243,10 +243,10 @@ def grass_boat_intro():
             # The ride done, later visits start on the shore; GrassIntro hears the arrival itself.
             o["components"][0]["onMovementEnd"] = [{"target": "#grassIntro:GrassIntro", "method": "MovementTutorialComplete"}]
     return objects + [
-        water([0, -1.1, -27], [30, 0.2, 45]),
+        water([0, -1.1, -27], [70, 0.2, 45]),
         obj("Boat Camera", id="boatCam", components=[
             {"type": "VirtualCamera", "priority": 0, "follow": "#grassBoat", "lookAt": "#grassBoat",
-             "body": "Follow", "followBody": {"offset": [7, 5, -6], "space": "World", "damping": [0.4, 0.4, 0.4]},
+             "body": "Follow", "followBody": {"offset": [4.5, 4.5, -8], "space": "World", "damping": [0.4, 0.4, 0.4]},
              "aim": "LookAt", "lens": {"fieldOfView": 50}}]),
         panels("grass"),
         obj("Grass Intro", id="grassIntro", components=[
@@ -308,11 +308,11 @@ def tutorial_dock(z):
         obj("Dock Gate Down", id="dockGateDown", position=[0, -0.9, z - 0.4]),
         # Faded in round the ferryman while the hint points at him, and along the pier once open.
         obj("Ferryman Glow", id="ferryGlow", position=[4.0, 0.03, z - 5.5], components=[
-            mesh("cylinder", [2.6, 0.04, 2.6], [1, 0.85, 0.3, 0]),
+            mesh("cylinder", [2.6, 0.04, 2.6], "#ffd94d"),
             {"type": "TutorialMaterialFader", "meshRenderers": ["#ferryGlow:MeshRenderer"], "visibleValue": 0.6,
              "materialLerpDuration": 0.6}]),
         obj("Pier Glow", id="pierGlow", position=[0, 0.02, pier_z], components=[
-            mesh("box", [1.4, 0.03, 6.6], [1, 0.85, 0.3, 0]),
+            mesh("box", [1.4, 0.03, 6.6], "#ffd94d"),
             {"type": "TutorialMaterialFader", "meshRenderers": ["#pierGlow:MeshRenderer"], "visibleValue": 0.55,
              "materialLerpDuration": 0.8}]),
         # Where the character walks to before its hop onto the deck, facing the boat.
