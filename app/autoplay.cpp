@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include "app/autoplay_travel.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -128,11 +129,13 @@ void Autoplay::Look() {
     }
     if (!level.hasPlayer) return;
     ReportChanges();
-    SetGoal(PlanGoal(level, memory.View(now, executor.Current(), settleBakeAt >= 0), &unfed));
+    const PlanMemory view = memory.View(now, executor.Current(), settleBakeAt >= 0);
+    SetGoal(RouteGoal(level, PlanGoal(level, view, &unfed), executor.Current(), view.blocked));
 }
 
 void Autoplay::Update() {
     if (done || Failed()) return;
+    if (popups.Update(keys)) return;
     auto* scenes = engine::SceneManager::Instance();
     if (!scenes) return;
     const double now = engine::Time::Now();
@@ -170,7 +173,10 @@ void Autoplay::Update() {
         executor.Release();
         return;
     }
-    if (!playing || !player->IsControlled()) {
+    // Riding, the player's controls are the mount's; seated at a cannon the player has no character
+    // to steer, but the bot aims.
+    const bool seated = executor.Current().kind == GoalKind::Cannon;
+    if (!playing || (!player->IsControlled() && !BotRides() && !seated)) {
         executor.Release();
         return;
     }

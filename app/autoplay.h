@@ -6,6 +6,7 @@
 #include "app/autoplay_executor.h"
 #include "app/autoplay_guidance.h"
 #include "app/autoplay_planner.h"
+#include "app/autoplay_popups.h"
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "engine/core/component.h"
@@ -49,6 +50,7 @@ private:
     engine::ScriptedInput keys;
     AutoplayExecutor executor{keys};
     ScenarioWatch scenarios;
+    PopupCloser popups;
     LevelReader reader;
     LevelSnapshot level;
     BotMemory memory;

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/type_registry.h"
@@ -57,6 +58,36 @@ bool CallsTriggered(const game::CustomTrigger& t, const game::OrderPuzzlePiece& 
     return false;
 }
 
+// The bodies of the platforms that stand in the way when closed: every movable platform but a
+// lift's car, which is ridden, not walked through.
+std::vector<const engine::Transform*> Gates(const DeviceLists& lists) {
+    std::vector<const engine::Transform*> gates;
+    for (const game::MovablePlatform* m : lists.platforms) {
+        const engine::Transform* body = m->GetPlatformTransform();
+        if (!body || !m->IsActiveAndEnabled()) continue;
+        const bool car = std::any_of(lists.elevators.begin(), lists.elevators.end(), [&](const game::Elevator* e) {
+            return e->platform && &e->platform->transform == body;
+        });
+        if (!car) gates.push_back(body);
+    }
+    return gates;
+}
+
+// The walk from `from` towards `to` runs into one of `gates`, at chest height.
+bool WalkMeetsGate(vec3 from, vec3 to, std::span<const engine::Transform* const> gates, engine::NavMeshPath& path) {
+    if (!engine::NavMesh::CalculatePath(from, to, path) || path.corners.size() < 2) return false;
+    constexpr float kChest = 1.0f;
+    for (size_t i = 1; i < path.corners.size(); ++i) {
+        const vec3 a = path.corners[i - 1] + vec3(0, kChest, 0), b = path.corners[i] + vec3(0, kChest, 0);
+        const float length = glm::length(b - a);
+        engine::RaycastHitInfo hit;
+        if (length < 1e-3f || !engine::Physics::Raycast(a, (b - a) / length, hit, length) || !hit.collider) continue;
+        for (const engine::Transform* gate : gates)
+            if (&hit.collider->transform == gate || hit.collider->transform.IsChildOf(*gate)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +107,17 @@ bool PieceSpot(const game::OrderPuzzlePiece& piece, std::span<game::CustomTrigge
 }
 
 void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s) {
+    // A reward behind a gate the bot cannot open yet would be walked at until it gave up on it.
+    if (s.hasPlayer && engine::NavMesh::IsBuilt()) {
+        const std::vector<const engine::Transform*> gates = Gates(lists);
+        engine::NavMeshPath path;
+        for (size_t i = 0; !gates.empty() && i < s.sources.size(); ++i) {
+            Source& r = s.sources[i];
+            // Walked out from the source: a way that ends short of the player (on another floor)
+            // still has to leave an enclosure through its gate.
+            if (r.active && WalkMeetsGate(r.point, s.player, gates, path)) r.active = r.ripe = false;
+        }
+    }
     for (const game::InteractiveRotationResourceSpawner* sp : lists.spawners) {
         const game::RotationSwitch* handle = sp->rotationSwitch.Get();
         if (!sp->resourceToSpawn || !handle) continue;

@@ -19,6 +19,7 @@ namespace game {
 class CustomTrigger;
 class Elevator;
 class InteractiveRotationResourceSpawner;
+class MovablePlatform;
 class OrderPuzzleManager;
 class OrderPuzzlePiece;
 }  // namespace game
@@ -34,8 +35,11 @@ struct DeviceLists {
     const std::vector<game::OrderPuzzleManager*>& puzzles;
     const std::vector<game::OrderPuzzlePiece*>& pieces;
     const std::vector<game::CustomTrigger*>& triggers;
+    const std::vector<game::MovablePlatform*>& platforms;
+    const std::vector<game::Elevator*>& elevators;
 };
-// Adds a Handle source per capstan spawner and a Puzzle row per order puzzle.
+// Adds a Handle source per capstan spawner and a Puzzle row per order puzzle, and takes out of
+// play every source the walk to which runs into a closed gate (a reward the bot has not opened).
 void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s);
 // Where a piece is stepped on: the middle of the trigger volume bound to its Triggered (on its
 // own object, or any in the level); false when none is.

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
+#include "app/autoplay_travel.h"
+#include "app/level_travel.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -179,8 +182,12 @@ constexpr std::array<Action, kGoalKinds> kActions = [] {
     a[static_cast<size_t>(GoalKind::Trade)] = Trading;
     a[static_cast<size_t>(GoalKind::Visit)] = Visiting;
     a[static_cast<size_t>(GoalKind::BuyHat)] = BuyingHat;
+    a[static_cast<size_t>(GoalKind::Cannon)] = PlayingRound;
     a[static_cast<size_t>(GoalKind::Turn)] = Turning;
     a[static_cast<size_t>(GoalKind::Solve)] = Solving;
+    a[static_cast<size_t>(GoalKind::Ride)] = Riding;
+    a[static_cast<size_t>(GoalKind::Dismount)] = Dismounting;
+    a[static_cast<size_t>(GoalKind::Travel)] = Travelling;
     return a;
 }();
 
@@ -333,7 +340,8 @@ void AutoplayExecutor::Walk() {
         pathTime = now;
         pathGoal = goal.spot;
         corner = 1;
-        if (!engine::NavMesh::CalculatePath(here, goal.spot, path)) path.Clear();
+        // From the ground under the player: its middle may be nearer a plateau's top beside it.
+        if (!engine::NavMesh::CalculatePath(GroundUnder(here), goal.spot, path)) path.Clear();
     }
     // Follow the corners; past the last one (or with no path) head straight for the spot.
     while (corner < path.corners.size() && Flat(here, path.corners[corner]) < kCornerReach) ++corner;

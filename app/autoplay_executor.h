@@ -47,6 +47,7 @@ public:
         int phase = 0;
         int tries = 0;
         int count = 0;
+        double since = 0;  // when the current phase began
     };
     ActionState& State() { return state; }
     bool Arrived() const { return arrived; }

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <limits>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
 #include "app/level_rules.h"
@@ -25,8 +26,9 @@ constexpr Way kWays[] = {
     {GoalKind::Step, 2},     // Pad
     {GoalKind::Pay, 1},      // Factory
     {GoalKind::Turn, 2},     // Handle
+    {GoalKind::Ride, 1},     // Horn
 };
-static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Handle) + 1);
+static_assert(std::size(kWays) == static_cast<size_t>(SourceKind::Horn) + 1);
 
 constexpr int kChainDepth = 3;  // factories feeding factories, and no further (a loop ends here)
 
@@ -53,6 +55,7 @@ public:
         g.point = chosen;
         g.target = t.ref;
         const std::string forWhom = "for " + PointName(t.name);
+        if (t.kind == PointKind::Round) return RoundGoal(s, t, std::move(g));
 
         // Deliver once every need is covered, or once the rest cannot be gathered right now.
         bool covered = true, holdingUseful = false;

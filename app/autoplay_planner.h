@@ -1,8 +1,10 @@
 #pragma once
-// The autoplay bot looks at its level four times a game second, in three steps:
+// The autoplay bot looks at its level four times a game second, in four steps:
 //   read     LevelReader fills a LevelSnapshot from the live world (level_reader.cpp);
 //   plan     PlanGoal below picks one Goal from that snapshot and the bot's small memory; it
 //            touches no world, so it can be tried on hand-made snapshots;
+//   route    RouteGoal (autoplay_travel.h) puts what must come first before the goal: getting
+//            on or off a mount, or a station's or balloon's trip to where it can be walked to;
 //   perform  AutoplayExecutor walks to the goal's spot and runs the action for its goal kind
 //            (autoplay_executor.cpp), every frame until the next look.
 // The level checker judges the same snapshot with the same rules (level_rules.h).
@@ -38,10 +40,14 @@ enum class GoalKind : uint8_t {
     Trade,     // tap a trader's trade button
     Visit,     // walk into the volume that completes an event quest
     BuyHat,    // buy a hat in the hat shop
+    Cannon,    // take a cannon and win its round (autoplay_cannons.h)
     Turn,      // walk round a capstan until it drops something
     Solve,     // step on a puzzle's pieces in the solution's order
+    Ride,      // get on a mount and ride it into a resource its horn harvests
+    Dismount,  // get off the mount
+    Travel,    // take a station or a balloon to where the goal after it can be walked to
 };
-constexpr size_t kGoalKinds = 13;
+constexpr size_t kGoalKinds = 17;
 
 struct Goal {
     GoalKind kind = GoalKind::None;
@@ -49,6 +55,7 @@ struct Goal {
     int source = -1;  // the source it works on, a row of the snapshot's sources
     engine::Ref<engine::Component> what;    // the component worked on
     engine::Ref<engine::Component> target;  // the delivery point's component
+    engine::Ref<engine::Component> via;     // riding: the mount; travelling: the station to go to
     const game::Resource* resource = nullptr;  // the kind gathered or paid
     engine::vec3 spot{0};  // where to stand
     float arrive = 0.4f;   // metres from the spot, on the ground

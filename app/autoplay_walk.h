@@ -11,7 +11,8 @@ namespace app {
 // cycle has come back to the first themed level; failed when a scene holds it up for too long.
 class AutoplayWalk {
 public:
-    AutoplayWalk(int firstThemedLevel, int lastLevel, double stuckSeconds = 120);
+    // The first themed level takes the bot about two and a half game minutes to play through.
+    AutoplayWalk(int firstThemedLevel, int lastLevel, double stuckSeconds = 300);
 
     // Called once per frame before the input is read.
     void Update();

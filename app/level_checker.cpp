@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_cannons_check.h"
 #include "app/level_end_check.h"
 #include "app/level_creatures_check.h"
 #include "app/level_economy_check.h"
@@ -16,6 +17,7 @@
 #include "app/level_model.h"
 #include "app/level_reader.h"
 #include "app/level_requirements.h"
+#include "app/level_travel_check.h"
 #include "engine/app/application.h"
 #include "engine/app/engine_host.h"
 #include "engine/app/startup.h"
@@ -178,12 +180,14 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         LevelReader().Read(h.GetWorld(), level, read, true);
         CheckDevices(h.GetWorld(), file, result.issues);
         CheckGuidance(h.GetWorld(), file, result.issues);
+        CheckTravel(h.GetWorld(), level, file, result.issues);
         ExercisePools(h, level, capture, file, result.issues);
     });
     TakeLines(capture, file, "teardown", result.issues);
     ScanFileReferences(file, file, result.issues);
     const int reach = CheckRequirements(level, file, result.issues);
     CheckEconomy(level, file, reach, result.issues);
+    CheckRounds(level, file, result.issues);
     result.summaries[file] = RequirementSummary(level, reach);
 }
 

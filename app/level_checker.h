@@ -12,6 +12,7 @@ struct LevelIssue {
         Log,          // an error or warning line while loading or running a scene
         Reference,    // a file or mesh named in a data file that does not exist
         Requirement,  // a consumer whose needs the level's resources cannot meet
+        Travel,       // a station, balloon, mount or track that cannot be used as placed
         Floor,        // a level with a player and no floor, or a spawn point the floor cannot use
         LevelEnd,     // a level whose end wipes registries it does not hold
         Placement,    // a creature's waiting point or zone off the walkable surface

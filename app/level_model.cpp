@@ -10,7 +10,11 @@ void LevelSnapshot::Clear() {
     spawnables.Clear();
     inventory.Clear();
     upgrades.Clear();
+    rounds.Clear();
+    tickets.Clear();
     puzzles.Clear();
+    mounts.Clear();
+    links.Clear();
     hasInventory = false;
     vacuumLevel = 1;
     growing = false;

@@ -69,12 +69,13 @@ struct Need {
     int Missing() const { return required > delivered ? required - delivered : 0; }
 };
 
-enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Chest, Trade, Event, Hats };
+enum class PointKind : uint8_t { Consumer, Quest, Shop, Factory, Chest, Trade, Event, Hats, Round };
 
 // Somewhere the player hands resources over: a consumer (areas, stairs), a requirements quest,
 // a vacuum shop (its price is the next upgrade) or a factory's panel (one batch of its input);
 // or something else the player does for the level (autoplay_economy.h): a gold chest to claim,
-// a trader to pay, an event quest to walk up to, the hat shop to buy from.
+// a trader to pay, an event quest to walk up to, the hat shop to buy from; or a cannon round the
+// level needs won (autoplay_cannons.h: no needs; its volume is the seat of its cannon).
 struct DeliveryPoint {
     PointKind kind = PointKind::Consumer;
     engine::Ref<engine::Component> ref;
@@ -102,6 +103,7 @@ enum class SourceKind : uint8_t {
     Pad,      // a spawner: stepping on it drops a spawnable object
     Factory,  // paid a batch of one kind, it makes another
     Handle,   // a capstan: turning it drops a spawnable object
+    Horn,     // a resource object the vacuum cannot take, harvested by a ridden mount's horn
 };
 
 // Somewhere a resource kind comes from.
@@ -159,8 +161,66 @@ struct Held {
     int amount = 0;
 };
 
+// A round of target shooting and the cannon whose seat starts it (autoplay_cannons.h).
+struct Round {
+    engine::Ref<engine::Component> ref;     // the round's CannonTargetsManager
+    engine::Ref<engine::Component> cannon;  // the cannon whose taking starts it, if any
+    std::string name;
+    std::string path;
+    engine::vec3 seat{0};  // the middle of the volume that seats the player at that cannon
+    bool hasCannon = false;
+    bool hasSeat = false;
+    int targets = 0;    // targets listed
+    int goal = 0;
+    int most = -1;      // the most a round can score; -1 when targets come back again and again
+    bool played = false;  // the level listens to its win, or its hits feed tickets: the bot plays it
+    bool running = false;
+    bool won = false;
+};
+
+// A tickets counter that hits in cannon rounds feed, the snow gallery's (autoplay_cannons.h).
+struct Tickets {
+    engine::Ref<engine::Component> ref;  // the SnowShootingQuest
+    std::string name;
+    std::string path;
+    int required = 0;
+    int held = 0;
+    int most = 0;  // the most one round of a round that feeds it gives; -1 when there is no bound
+    bool fed = false;  // some round's hits or win give it tickets
+    bool collected = false;
+};
+
 struct Upgrade {
     std::vector<Need> needs;  // the designer's list, unnamed kinds included
+};
+
+// A mount the bot can ride (level_travel.h reads them).
+struct Mount {
+    engine::Ref<engine::Component> ref;  // the DinoMount
+    std::string name;
+    std::string path;
+    bool rideable = false;   // wired so that riding it works and its horn strikes
+    bool available = false;  // its mount point is on
+    bool ridden = false;
+    engine::vec3 mountPoint{0};     // where to stand to get on
+    engine::vec3 at{0};             // where the mount is
+    engine::vec3 dismountPoint{0};  // a volume to ride into to get off, when it is no button
+    engine::Ref<engine::Component> dismountButton;  // a button to tap to get off
+};
+
+enum class LinkKind : uint8_t { Station, Balloon };
+
+// A trip that carries the player across the level: a station to one of its targets, or a
+// balloon from where it stands to its arrival point.
+struct TravelLink {
+    LinkKind kind = LinkKind::Station;
+    engine::Ref<engine::Component> ref;  // the station or balloon stepped into
+    engine::Ref<engine::Component> to;   // stations: the station travelled to
+    std::string name;
+    std::string path;
+    engine::vec3 entry{0};  // where to step in
+    engine::vec3 exit{0};   // where the trip leaves the player
+    bool ready = false;     // can be taken now
 };
 
 struct LevelSnapshot {
@@ -169,7 +229,11 @@ struct LevelSnapshot {
     Rows<Spawnable> spawnables;
     Rows<Held> inventory;        // every kind the inventory keeps
     Rows<Upgrade> upgrades;      // by vacuum level: [0] is level 1's, cheapest first
+    Rows<Round> rounds;          // each also a Round delivery point when played
+    Rows<Tickets> tickets;       // the counters the rounds feed, and any fed by none
     Rows<Puzzle> puzzles;
+    Rows<Mount> mounts;
+    Rows<TravelLink> links;
     bool hasInventory = false;
     int vacuumLevel = 1;
     bool growing = false;  // new ground is still growing after a completion

@@ -5,9 +5,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
 #include "app/level_rules.h"
+#include "app/level_travel.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -18,20 +20,28 @@
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
 #include "game/construction/stairs_unlocker.h"
+#include "game/devices/platforms.h"
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
+#include "game/minigames/cannon_base.h"
+#include "game/minigames/cannon_targets_manager.h"
+#include "game/mounts/dino_horn_breaker.h"
+#include "game/mounts/dino_mount.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/event_quest.h"
 #include "game/quests/exchange_quest_npc.h"
 #include "game/quests/quests_manager.h"
 #include "game/quests/requirements_quest.h"
+#include "game/quests/snow_shooting_quest.h"
 #include "game/resources/resource.h"
 #include "game/resources/resource_harvester.h"
 #include "game/resources/resource_object.h"
 #include "game/resources/resources_pool.h"
 #include "game/resources/spawnable_resource.h"
 #include "game/rewards/gold_coins_chest.h"
+#include "game/travel/fast_travel_air_balloon.h"
+#include "game/travel/fast_travel_station.h"
 #include "game/vacuum/vacuum_upgrade.h"
 #include "game/vacuum/vacuum_upgrade_shop.h"
 #include "game/vacuum/vacuum_upgrades_manager.h"
@@ -347,7 +357,8 @@ void ReadFactories(ReadContext& ctx, LevelSnapshot& s) {
 // Capstans that drop resources and the order puzzles (app/autoplay_devices.cpp).
 void ReadDeviceRows(ReadContext& ctx, LevelSnapshot& s) {
     ReadDevices({ctx.listing.Of<game::InteractiveRotationResourceSpawner>(), ctx.listing.Of<game::OrderPuzzleManager>(),
-                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>()},
+                 ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>(),
+                 ctx.listing.Of<game::MovablePlatform>(), ctx.listing.Of<game::Elevator>()},
                 ctx.options.paths, s);
 }
 
@@ -379,6 +390,22 @@ void ReadLevelEnd(ReadContext& ctx, LevelSnapshot& s) {
     s.levelEnd = VolumeCentre(*end);
 }
 
+// After the objects: a rideable mount turns the objects only its horn takes into Horn sources.
+void ReadMountRows(ReadContext& ctx, LevelSnapshot& s) {
+    ReadMounts(ctx.listing.Of<game::DinoMount>(), ctx.listing.Of<game::DinoHornBreaker>(), ctx.options.paths, s);
+}
+
+void ReadTravel(ReadContext& ctx, LevelSnapshot& s) {
+    ReadTravelLinks(ctx.listing.Of<game::FastTravelStation>(), ctx.listing.Of<game::FastTravelAirBalloon>(),
+                    ctx.options.paths, s);
+}
+
+void ReadRounds(ReadContext& ctx, LevelSnapshot& s) {
+    ReadCannonRounds(ctx.listing.Of<game::CannonTargetsManager>(), ctx.listing.Of<game::CannonBase>(),
+                     ctx.listing.Of<game::CustomTrigger>(), ctx.listing.Of<game::SnowShootingQuest>(),
+                     ctx.options.paths, s);
+}
+
 // Chests, traders, event quests and the hat shop (autoplay_economy.h).
 void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
     app::ReadEconomy({ctx.listing.Of<game::GoldCoinsChest>(), ctx.listing.Of<game::ExchangeQuestNPC>(),
@@ -390,7 +417,8 @@ void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
-    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd,
+    ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd, ReadRounds,
+    ReadMountRows, ReadTravel,
 };
 
 }  // namespace

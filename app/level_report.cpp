@@ -14,6 +14,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Log: return "log";
         case Kind::Reference: return "reference";
         case Kind::Requirement: return "requirement";
+        case Kind::Travel: return "travel";
         case Kind::Floor: return "floor";
         case Kind::LevelEnd: return "level end";
         case Kind::Placement: return "placement";

@@ -22,6 +22,8 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_trigger.h"
 #include "game/player/rigid_player_controller.h"
+#include "game/ui/pause_menu.h"
+#include "game/ui/popup_queue.h"
 
 namespace app {
 
@@ -279,6 +281,9 @@ void Monkey::TakeLevelEnd() {
     for (game::CustomTrigger* t : triggers)
         if (t->sceneObject.name == "Level End" && (!end || t->sceneObject.ActiveInHierarchy())) end = t;
     std::string how;
+    // The game stands still under the pause menu or a popup: back to playing first, as a player would.
+    if (game::PopupQueue* popups = game::PopupQueue::Instance.Get()) popups->CloseCurrent();
+    if (game::PauseMenu* menu = game::PauseMenu::Instance.Get(); menu && menu->IsPaused()) menu->Resume();
     engine::Collider* volume = end ? end->GetCollider() : nullptr;
     engine::RigidBody* body = player ? player->Body() : nullptr;
     if (end && volume && end->sceneObject.ActiveInHierarchy() && body) {
@@ -315,6 +320,8 @@ void Monkey::VisibleButtons(std::vector<ButtonSpot>& out) const {
         if (!g || node.alpha < 0.05f || !node.interactable || !node.blocksRaycasts) continue;
         engine::UIButton* b = g->sceneObject.GetComponent<engine::UIButton>();
         if (!b || !b->IsActiveAndEnabled() || !b->IsInteractable()) continue;
+        // Quitting from the pause menu ends the run rather than breaking a rule.
+        if (const game::PauseMenu* menu = game::PauseMenu::Instance.Get(); menu && menu->quitButton.Get() == b) continue;
         vec2 at(0);
         for (const vec2& c : node.corners) at += c * 0.25f;
         // Only what a finger reaches: on screen and not under another graphic.

@@ -21,13 +21,16 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_registry.h"
+#include "engine/render/render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
+#include "game/common/save_keys.h"
 #include "game/game_registration.h"
 
 namespace app {
 
 namespace {
+constexpr double kStatsInterval = 5.0;  // wall-clock seconds between frame statistics lines
 std::atomic<bool> quitRequested{false};
 void OnSignal(int) { quitRequested = true; }
 
@@ -42,7 +45,8 @@ std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
            "[--autoplay-skip-intro] "
-           "[--check-levels] [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
+           "[--check-levels] [--stats] [--quality low|medium|high]\n"
+           "       [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
 }
 
 std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -87,6 +91,14 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplay = o.skipIntro = true;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--quality") {
+            engine::QualityLevel level;
+            if (!value(o.quality) || !engine::ParseQualityName(o.quality, level)) {
+                if (error.empty()) error = "--quality needs low, medium or high";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshotPath)) return std::nullopt;
         } else if (a == "--screenshot-frame") {
@@ -156,6 +168,11 @@ int Run(const RunOptions& options) {
         return 1;
     }
     engine::Store::Install(std::move(store));
+    // Chosen here as in the settings panel: stored, so the next runs keep it.
+    if (engine::QualityLevel level; engine::ParseQualityName(options.quality, level)) {
+        engine::Store::SetInt(game::SaveKeys::GraphicsQualityKey(), static_cast<int>(level));
+        engine::Store::Flush();
+    }
 
     engine::ProjectSettings::Load();
     if (options.monkey && options.monkeyStart > 0) {
@@ -170,9 +187,10 @@ int Run(const RunOptions& options) {
     engine::HostOptions hostOptions;
     hostOptions.windowed = !options.headless;
     // Headless with no picture asked for, nothing would look at the gathered frames: skip them.
-    hostOptions.gatherFrames = !options.screenshotPath.empty();
+    hostOptions.gatherFrames = !options.screenshotPath.empty() || options.stats;
     std::unique_ptr<engine::EngineHost> host = engine::EngineHost::Create(hostOptions);
     if (!host) return 1;
+    if (options.stats) host->SetStatsLogInterval(kStatsInterval);
 
     std::unique_ptr<AutoplayWalk> walker;
     if (options.autoplayWalk) {

@@ -18,6 +18,8 @@ struct RunOptions {
     bool autoplay = false;           // play by itself until a themed level is complete
     bool skipIntro = false;          // the bot skips the cinematic intro with a key
     bool checkLevels = false;        // check every scene and exit with the result
+    bool stats = false;              // log the frame statistics every few seconds
+    std::string quality;             // "low", "medium" or "high": picked and stored; empty keeps the stored one
     std::optional<uint32_t> monkey;  // play by itself at random with this seed, checking the rules
     int monkeyStart = 0;             // build index the monkey's store leads to; 0: where it leads
     long monkeyLevelFrames = 18000;  // frames in each level before the monkey takes its end

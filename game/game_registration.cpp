@@ -42,6 +42,8 @@
 #include "game/inventory/resource_ui_e.h"
 #include "game/inventory/resources_manager.h"
 #include "game/inventory/ui_manager.h"
+#include "game/minigames/minigames_registration.h"
+#include "game/mounts/mounts_registration.h"
 #include "game/player/fixed_joystick.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/input_manager.h"
@@ -64,10 +66,12 @@
 #include "game/resources/single_resource_group.h"
 #include "game/resources/spawnable_resource.h"
 #include "game/resources/staged_resource.h"
+#include "game/travel/travel_registration.h"
 #include "game/rewards/rewards_registration.h"
 #include "game/ui/game_settings_manager.h"
 #include "game/ui/rating_popup_handler.h"
 #include "game/ui/safe_area_manager.h"
+#include "game/ui/screen_ui_registration.h"
 #include "game/ui/thanks_for_playing_popup.h"
 #include "game/vacuum/attractable.h"
 #include "game/vacuum/bend_attractor.h"
@@ -109,6 +113,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<ThanksForPlayingPopup>("ThanksForPlayingPopup");
     registry.Register<RatingPopupHandler>("RatingPopupHandler");
     registry.Register<GameSettingsManager>("GameSettingsManager");
+    RegisterScreenUITypes(registry);
     registry.Register<SafeAreaManager>("SafeAreaManager");
 
     registry.Register<CameraRig>("CameraRig");
@@ -179,7 +184,10 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<HoseAnimator>("HoseAnimator");
     registry.Register<VacuumCollector>("VacuumCollector");
 
+    RegisterTravelTypes(registry);
+    RegisterMountTypes(registry);
     RegisterCreatureTypes(registry);
+    RegisterMinigameTypes(registry);
     RegisterDeviceTypes(registry);
     RegisterIntroTypes(registry);
     RegisterScenarioTypes(registry);

@@ -43,13 +43,25 @@ def zone(name, zid, size, center):
     ])
 
 
-def pad(size, color="#ffd24a"):
-    """The flat marker on the ground that shows where to stand."""
-    return obj("Pad", position=[0, 0.03, 0], components=[mesh("cylinder", [size, 0.05, size], color)])
+def pad(size, consumer, color="#ffd24a"):
+    """The marker on the ground that shows where to stand: a raised rim that reads from afar, a
+    soft glow over it while the consumer is open and an arrow while the player carries what it
+    needs (DeliveryPad). Without a consumer (a factory's pay spot) it is the rim alone."""
+    marker = [{"type": "DeliveryPad", "consumer": consumer, "glow": "#padGlow:MeshRenderer", "arrow": "#padArrow"}] if consumer else []
+    extras = [
+        obj("Glow", id="padGlow", position=[0, 0.9, 0], components=[
+            mesh("cylinder", [size * 0.92, 1.6, size * 0.92], [1.0, 0.85, 0.4, 0.12], castShadows=False)]),
+        obj("Arrow", id="padArrow", active=False, position=[0, 1.5, 0], rotation=[180, 0, 0], components=[
+            mesh("cone", [0.5, 0.6, 0.5], "#ffd24a")]),
+    ] if consumer else []
+    return obj("Pad", components=marker, children=[
+        obj("Rim", position=[0, 0.05, 0], components=[mesh("cylinder", [size + 0.3, 0.1, size + 0.3], "#8a5a2b")]),
+        obj("Top", position=[0, 0.12, 0], components=[mesh("cylinder", [size, 0.04, size], color)]),
+    ] + extras)
 
 
 def row(rid, y, active=False):
-    """A requirement row: icon on the left, amount on the right."""
+    """A requirement row: icon on the left, amount on the right, as in every panel."""
     return obj("Row %s" % rid[-1], id=rid, active=active, components=[
         rect(anchoredPosition=[0, y], sizeDelta=[260, 64]),
         {"type": "ResourceElementUI", "icon": "#%s/Icon:UIImage" % rid,
@@ -61,19 +73,23 @@ def row(rid, y, active=False):
     ])
 
 
-def world_canvas(name, cid, position, size, content, **kw):
-    """A world-space canvas; its content is laid out in hundredths of a world unit."""
+def world_canvas(name, cid, position, size, content, face_camera=False, **kw):
+    """A world-space canvas; its content is laid out in hundredths of a world unit. A panel of
+    requirements faces the camera and draws over the pop-ups of harvested objects."""
+    extra = {"faceCamera": True, "sortingOrder": 1} if face_camera else {}
     return obj(name, id=cid, position=position, components=[
-        rect(sizeDelta=size), {"type": "Canvas", "renderMode": "WorldSpace"},
+        rect(sizeDelta=size), dict({"type": "Canvas", "renderMode": "WorldSpace"}, **extra),
     ], children=[obj("Content", scale=[0.01, 0.01, 1], components=[
         rect(sizeDelta=[size[0] * 100, size[1] * 100])], children=content)], **kw)
 
 
 def requirements_panel(pid, rows_prefix, width=300):
-    height = 30 + ROWS * 70
+    """As tall as the rows it shows: one requirement makes a small panel."""
     return obj("Requirements Panel", id=pid, active=False, components=[
-        rect(sizeDelta=[width, height]), image("sprites/panel.png", "#1d4431d9"), ui_element(),
-    ], children=[row("%s%d" % (rows_prefix, i), (ROWS - 1) * 35 - i * 70) for i in range(ROWS)])
+        rect(sizeDelta=[width, 92]),
+        image("sprites/panel.png", "#1d4431d9", imageType="Sliced", sliceBorder=[22, 22, 22, 22], sliceScale=1),
+        {"type": "UIStack", "padding": 14, "spacing": 6}, ui_element(),
+    ], children=[row("%s%d" % (rows_prefix, i), 0) for i in range(ROWS)])
 
 
 def consumer_fields(root, panel, rows_prefix):
@@ -108,11 +124,11 @@ def area_template():
         obj("Consume Zone", id="consume", layer="Triggers", position=[0, 0, -5.5], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2, 2.4], "center": [0, 1, 0]},
             {"type": "CustomTrigger", "layers": ["Player"]},
-        ], children=[pad(2.2)]),
+        ], children=[pad(2.2, "#area:Area")]),
         dict(zone("Panel Zone", "panelZone", [7, 3, 5], [0, 1.5, 0]), position=[0, 0, -5.5]),
         obj("Chunks Target", id="target", position=[0, 0.4, -5.5]),
         world_canvas("Requirements Canvas", "canvas", [0, 2.6, -5.5], [3.2, 2.4],
-                     [requirements_panel("panel", "row")]),
+                     [requirements_panel("panel", "row")], face_camera=True),
     ])]}
 
 
@@ -141,11 +157,11 @@ def stairs_template():
         obj("Consume Zone", id="consume", layer="Triggers", position=[0, 0, -1.6], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2, 2], "center": [0, 1, 0]},
             {"type": "CustomTrigger", "layers": ["Player"]},
-        ], children=[pad(1.8)]),
+        ], children=[pad(1.8, "#stairs:StairsUnlocker")]),
         dict(zone("Panel Zone", "panelZone", [6, 3, 5], [0, 1.5, 0]), position=[0, 0, -1.6]),
         obj("Chunks Target", id="target", position=[0, 0.4, 0.6]),
         world_canvas("Requirements Canvas", "canvas", [0, 2.4, -1.6], [3.2, 2.4],
-                     [requirements_panel("panel", "row")]),
+                     [requirements_panel("panel", "row")], face_camera=True),
     ])]}
 
 
@@ -169,8 +185,10 @@ def shop_template():
     })
     # The icon of the upgrade on sale shows with the requirements, so a sold-out shop shows none.
     panel = requirements_panel("panel", "row")
+    # Sits on the panel's top edge, whatever its height (the stack leaves edge-anchored children).
     panel["children"].insert(0, obj("Upgrade Icon", id="upgradeIcon", components=[
-        rect(anchoredPosition=[0, 175], sizeDelta=[110, 110]), image()]))
+        rect(anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 0], anchoredPosition=[0, 6], sizeDelta=[110, 110]),
+        image()]))
     inside = obj("Shop Panels", children=[
         panel,
         obj("Max Panel", id="maxPanel", active=False, components=[
@@ -209,10 +227,10 @@ def shop_template():
         obj("Consume Zone", id="consume", layer="Triggers", position=[0, 0, -2.6], components=[
             {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 2, 2], "center": [0, 1, 0]},
             {"type": "CustomTrigger", "layers": ["Player"]},
-        ], children=[pad(1.8)]),
+        ], children=[pad(1.8, "#shop:VacuumUpgradeShop")]),
         dict(zone("Panel Zone", "panelZone", [6, 3, 5], [0, 1.5, 0]), position=[0, 0, -3]),
         obj("Chunks Target", id="target", position=[0, 1, -1.5]),
-        world_canvas("Shop Canvas", "shopCanvas", [0, 3.2, -2.6], [3.6, 3.2], [inside]),
+        world_canvas("Shop Canvas", "shopCanvas", [0, 3.2, -2.6], [3.6, 3.2], [inside], face_camera=True),
         world_canvas("Outside Canvas", "outsideCanvas", [0, 3.8, -1.8], [2.4, 1.4], [sign]),
     ])]}
 
@@ -312,7 +330,7 @@ def factory_template():
         obj("Chunks Target", id="target", position=[-0.9, 2.6, 0.3]),
         obj("Spawn Point", id="spawnPoint", position=[0, 0.3, -2.6]),
         dict(zone("Panel Zone", "panelZone", [3, 2, 2.4], [0, 1, 0]), position=[-2.6, 0, -1.2],
-             children=[pad(1.8)]),
+             children=[pad(1.8, None)]),
         dict(zone("Output Zone", "outputZone", [9, 3, 9], [0, 1.5, 0]), position=[0, 0, -1]),
         world_canvas("Factory Canvas", "factoryCanvas", [0, 3.6, -1.6], [6.4, 4.8],
                      [output, price, progress, tutorial]),

@@ -24,9 +24,11 @@ def volume(name, root, size, center):
 
 
 def row(root, i):
+    """A requirement row, icon on the left and amount on the right as in every panel; the
+    panel's stack places it."""
     rid = "%s/Row %d" % (root, i)
     return obj("Row %d" % i, id=rid, active=False, components=[
-        rect(anchoredPosition=[0, 70 - 70 * i], sizeDelta=[240, 64]),
+        rect(sizeDelta=[240, 64]),
         {"type": "ResourceElementUI", "icon": "#%s/Icon:UIImage" % rid,
          "requiredAmountText": "#%s/Amount:UIText" % rid, "animationScale": 0.15},
     ], children=[
@@ -39,18 +41,38 @@ def row(root, i):
 
 
 def requirements_canvas(root, height):
-    """A world-space canvas above the taker; the panel starts hidden and the rows inactive."""
+    """A world-space canvas above the taker, turned to the camera and drawn over the pop-ups of
+    harvested objects; the panel starts hidden and the rows inactive, and fits the rows shown."""
     fade_scale = {"fade": True, "scale": True, "duration": 0.2, "hiddenScale": [0.6, 0.6]}
     return obj("Requirements Canvas", id=root + "/Canvas", position=[0, height, 0], components=[
-        rect(sizeDelta=[2.6, 2.4]), {"type": "Canvas", "renderMode": "WorldSpace"},
+        rect(sizeDelta=[2.6, 2.4]), {"type": "Canvas", "renderMode": "WorldSpace", "faceCamera": True, "sortingOrder": 1},
     ], children=[
         obj("Content", scale=[0.01, 0.01, 1], components=[rect(sizeDelta=[260, 240])], children=[
             obj("Panel", id=root + "/Panel", active=False, components=[
-                rect(sizeDelta=[260, 240]),
-                {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#00000099", "raycastTarget": False},
+                rect(sizeDelta=[260, 92]),
+                {"type": "UIImage", "sprite": "sprites/panel.png", "color": "#000000a6", "raycastTarget": False,
+                 "imageType": "Sliced", "sliceBorder": [22, 22, 22, 22], "sliceScale": 1},
+                {"type": "UIStack", "padding": 14, "spacing": 6},
                 {"type": "UIElement", "showAnimation": fade_scale, "hideAnimation": fade_scale},
             ], children=[row(root, i) for i in range(ROWS)]),
         ]),
+    ])
+
+
+def marked_pad(root, size, taker, colour="#f2a33a", inner="#ffe08a"):
+    """The pad to stand on: a raised rim that reads from afar, a soft glow over it while the
+    point is open and an arrow while the player carries what it needs (DeliveryPad)."""
+    return obj("Pad", id=root + "/Pad", components=[
+        {"type": "DeliveryPad", taker[0]: taker[1], "glow": "#%s/Pad/Glow:MeshRenderer" % root,
+         "arrow": "#%s/Pad/Arrow" % root},
+    ], children=[
+        obj("Rim", position=[0, 0.05, 0], components=[mesh("cylinder", [size + 0.3, 0.1, size + 0.3], "#8a5a2b")]),
+        obj("Top", position=[0, 0.11, 0], components=[mesh("cylinder", [size, 0.04, size], colour)]),
+        obj("Inner", position=[0, 0.13, 0], components=[mesh("cylinder", [size * 0.8, 0.04, size * 0.8], inner)]),
+        obj("Glow", id=root + "/Pad/Glow", position=[0, 0.9, 0], components=[
+            mesh("cylinder", [size * 0.92, 1.6, size * 0.92], [1.0, 0.85, 0.4, 0.12], castShadows=False)]),
+        obj("Arrow", id=root + "/Pad/Arrow", active=False, position=[0, 1.5, 0], rotation=[180, 0, 0], components=[
+            mesh("cone", [0.5, 0.6, 0.5], "#ffd24a")]),
     ])
 
 
@@ -69,8 +91,7 @@ def consume_zone():
     consumer = {"type": "ResourceConsumer"}
     consumer.update(taker_fields(root))
     return obj("ConsumeZone", id=root, components=[consumer], children=[
-        obj("Pad", position=[0, 0.03, 0], components=[mesh("cylinder", [3.2, 0.06, 3.2], "#f2a33a")]),
-        obj("Pad Inner", position=[0, 0.05, 0], components=[mesh("cylinder", [2.6, 0.06, 2.6], "#ffe08a")]),
+        marked_pad(root, 3.2, ("consumer", "#%s:ResourceConsumer" % root)),
         obj("Post", position=[1.9, 0.9, 0], components=[mesh("cylinder", [0.14, 1.8, 0.14], "#6b4a2b")]),
         volume("Trigger", root, [3, 3, 3], [0, 1.5, 0]),
         volume("Panel Trigger", root, [9, 4, 9], [0, 2, 0]),
@@ -96,6 +117,8 @@ def quest_giver():
     ])
     return obj("QuestGiver", id=root, components=[quest], children=[
         body,
+        dict(marked_pad(root, 2.4, ("quest", "#%s:RequirementsQuest" % root), "#8a5cc7", "#c9b3ec"),
+             position=[0, 0, 1.2]),
         volume("Trigger", root, [3, 3, 3], [0, 1.5, 1.2]),
         volume("Panel Trigger", root, [9, 4, 9], [0, 2, 1]),
         obj("Chunk Target", id=root + "/Chunk Target", position=[0.55, 0.5, -0.1]),

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 
 extern char** environ;
 
@@ -71,13 +73,39 @@ bool Application::OpenURL(std::string_view url) {
     char* argv[] = {opener.data(), lastOpened.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::Warning("No desktop opener (xdg-open) to open " + lastOpened);
+        // Said once: a desktop without an opener will not grow one during the run.
+        if (!openerMissingReported)
+            Log::Warning("Links cannot be opened on this desktop: it has no opener (xdg-open). "
+                         "Not opened: " + lastOpened);
+        openerMissingReported = true;
         return false;
     }
     // Reap it later without blocking the frame.
     int status = 0;
     waitpid(pid, &status, WNOHANG);
     return true;
+}
+
+void Application::SetPaused(PauseReason reason, bool paused) {
+    const uint8_t bit = static_cast<uint8_t>(reason);
+    const uint8_t clock = static_cast<uint8_t>(PauseReason::Menu) | static_cast<uint8_t>(PauseReason::Popup);
+    const uint8_t before = pauseReasons;
+    pauseReasons = paused ? (pauseReasons | bit) : (pauseReasons & ~bit);
+    if (pauseReasons == before) return;
+    if (!(before & clock) && (pauseReasons & clock)) {
+        scaleBeforePause = Time::TimeScale();
+        Time::SetTimeScale(0);
+    } else if ((before & clock) && !(pauseReasons & clock)) {
+        Time::SetTimeScale(scaleBeforePause);
+    }
+    if ((before != 0) != (pauseReasons != 0))
+        if (World* world = World::InstanceOrNull()) world->BroadcastApplicationPause(pauseReasons != 0);
+}
+
+void Application::ResetPause() {
+    if (pauseReasons & (static_cast<uint8_t>(PauseReason::Menu) | static_cast<uint8_t>(PauseReason::Popup)))
+        Time::SetTimeScale(scaleBeforePause);
+    pauseReasons = 0;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,22 @@ public:
     static bool IsHeadless() { return isHeadless; }
     static const std::string& LastOpenedURL() { return lastOpened; }
 
+    // Why the game stands still. Each reason is set and cleared on its own. While any is set the
+    // application is paused: components heard OnApplicationPause(true) when the first was set
+    // and hear OnApplicationPause(false) when the last is cleared (their input comes back as
+    // it was). A menu or a popup also stops the game clock, and gives back its scale after.
+    enum class PauseReason : uint8_t { Background = 1, Menu = 2, Popup = 4 };
+    static void SetPaused(PauseReason reason, bool paused);
+    static bool IsPaused() { return pauseReasons != 0; }
+    static bool IsPaused(PauseReason reason) { return (pauseReasons & static_cast<uint8_t>(reason)) != 0; }
+    // A new run starts unpaused, without telling anyone.
+    static void ResetPause();
+
+    // Wall-clock seconds the host took to make the last frame, pacing sleeps left out (0 before
+    // the first); the game picks its picture quality from it.
+    static double FrameWorkSeconds() { return frameWorkSeconds; }
+    static void ReportFrameWork(double seconds) { frameWorkSeconds = seconds > 0 ? seconds : 0; }
+
     static void Quit() { quitRequested = true; }
     static bool QuitRequested() { return quitRequested; }
     static void ResetQuit() { quitRequested = false; }
@@ -36,6 +53,10 @@ private:
     static inline bool isHeadless = true;
     static inline bool quitRequested = false;
     static inline std::string lastOpened;
+    static inline bool openerMissingReported = false;
+    static inline uint8_t pauseReasons = 0;
+    static inline double frameWorkSeconds = 0;
+    static inline float scaleBeforePause = 1;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -24,6 +25,31 @@
 
 namespace engine {
 
+namespace {
+using Clock = std::chrono::steady_clock;
+double Seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+}  // namespace
+
+// Registered just before and just after the physics and navigation systems: the time between
+// the two marks of a step is the simulation's share of the frame.
+class EngineHost::StepMark : public WorldSystem {
+public:
+    StepMark(World& world, EngineHost& host, bool end) : world(world), host(host), end(end) {
+        world.AddSystem(this);
+    }
+    ~StepMark() override { world.RemoveSystem(this); }
+    void PhysicsStep(float) override {
+        const double now = Seconds();
+        if (end) host.physicsSeconds += now - host.stepStartedAt;
+        else host.stepStartedAt = now;
+    }
+
+private:
+    World& world;
+    EngineHost& host;
+    bool end;
+};
+
 std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
     std::unique_ptr<EngineHost> host(new EngineHost());
     if (options.windowed) {
@@ -37,8 +63,10 @@ std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
     host->world = std::make_unique<World>(WorldOptions{settings.fixedStep, settings.maxStepsPerFrame});
     World& world = *host->world;
     host->scenes = std::make_unique<SceneManager>(world);
+    host->stepStart = std::make_unique<StepMark>(world, *host, false);
     host->physics = std::make_unique<PhysicsSystem>(world, settings);
     host->nav = std::make_unique<NavSystem>(world);
+    host->stepEnd = std::make_unique<StepMark>(world, *host, true);
     // Drawing comes before the UI, which hands its screen pass to the renderer it finds.
     if (options.render || host->window) {
         host->render = std::make_unique<RenderSystem>(
@@ -57,6 +85,7 @@ std::unique_ptr<EngineHost> EngineHost::Create(const HostOptions& options) {
     }
     if (options.audio || host->window) AudioSystem::Install(world, !host->window);
     Application::SetHeadless(!host->window);
+    Application::ResetPause();
     return host;
 }
 
@@ -68,8 +97,10 @@ EngineHost::~EngineHost() {
     deviceInput.reset();
     ui.reset();
     render.reset();
+    stepEnd.reset();
     nav.reset();
     physics.reset();
+    stepStart.reset();
     scenes.reset();
     world.reset();
     window.reset();
@@ -96,15 +127,57 @@ bool EngineHost::Start(int buildIndex) {
 }
 
 void EngineHost::Frame(float dt) {
+    const double start = Seconds();
+    physicsSeconds = 0;
     if (input) input->BeginFrame(dt);
     world->Frame(dt);
+    const double worldDone = Seconds();
     if (window) window->SwapBuffers();
+    const double end = Seconds();
+    RecordFrame(worldDone - start, end - worldDone, lastFrameStart < 0 ? 0.0 : start - lastFrameStart);
+    lastFrameStart = start;
+}
+
+void EngineHost::RecordFrame(double inputAndWorld, double present, double sinceLastFrame) {
+    FrameSample& s = lastSample;
+    s = {};
+    s.physics = physicsSeconds;
+    if (render) {
+        s.render = render->LastRenderSeconds();
+        const RenderStats& drawn = render->Backend().Stats();
+        s.drawCalls = drawn.drawCalls + drawn.shadowDrawCalls;
+        s.triangles = drawn.triangles + drawn.shadowTriangles;
+    }
+    s.present = present;
+    s.frame = inputAndWorld + present;
+    s.logic = std::max(0.0, inputAndWorld - s.physics - s.render);
+    Application::ReportFrameWork(s.frame);
+    if (statsOverlay && render) {
+        overlayStats.Add(s, sinceLastFrame);
+        if (overlayStats.WallSeconds() >= 0.5 || render->OverlayText().empty()) {
+            render->SetOverlayText(overlayStats.Describe());
+            overlayStats.Reset();
+        }
+    }
+    if (statsLogInterval > 0) {
+        logStats.Add(s, sinceLastFrame);
+        if (logStats.WallSeconds() >= statsLogInterval) {
+            Log::Info("Frame stats: " + logStats.Describe());
+            logStats.Reset();
+        }
+    }
+}
+
+void EngineHost::ShowStatsOverlay(bool show) {
+    statsOverlay = show;
+    overlayStats.Reset();
+    if (render) render->SetOverlayText({});
 }
 
 void EngineHost::SetPaused(bool value) {
     if (paused == value) return;
     paused = value;
-    world->BroadcastApplicationPause(value);
+    Application::SetPaused(Application::PauseReason::Background, value);
     if (value) {
         if (input) input->ReleaseAll();
         Store::Flush();
@@ -131,13 +204,14 @@ bool EngineHost::PumpWindow() {
         } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
             window->ToggleFullscreen();
             Resized();
+        } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat) {
+            ShowStatsOverlay(!statsOverlay);
         }
         if (deviceInput) deviceInput->HandleEvent(e);
     });
 }
 
 long EngineHost::Run(const RunLimits& limits, const std::function<bool(long)>& beforeFrame) {
-    using Clock = std::chrono::steady_clock;
     long frame = 0;
     auto last = Clock::now();
     while (!Application::QuitRequested()) {

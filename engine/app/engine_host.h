@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/app/frame_stats.h"
 #include "engine/app/window.h"
 #include "engine/core/math.h"
 
@@ -86,10 +87,21 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return paused; }
 
+    // Frame statistics: frames per second and what each frame cost. The overlay (F3 in the
+    // window) shows them over the picture, refreshed twice a second; with a log interval, a line
+    // "Frame stats: ..." is logged every that many wall-clock seconds.
+    void ShowStatsOverlay(bool show);
+    bool StatsOverlayShown() const { return statsOverlay; }
+    void SetStatsLogInterval(double seconds) { statsLogInterval = seconds > 0 ? seconds : 0; }
+    // The frame just run.
+    const FrameSample& LastFrameSample() const { return lastSample; }
+
 private:
+    class StepMark;
     EngineHost() = default;
     bool PumpWindow();
     void Resized();
+    void RecordFrame(double inputAndWorld, double present, double sinceLastFrame);
 
     std::unique_ptr<Window> window;
     std::unique_ptr<World> world;
@@ -101,6 +113,15 @@ private:
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<SdlInputSource> deviceInput;
     bool paused = false;
+
+    std::unique_ptr<StepMark> stepStart, stepEnd;
+    double physicsSeconds = 0;
+    double stepStartedAt = 0;
+    double lastFrameStart = -1;
+    FrameSample lastSample;
+    FrameStatistics overlayStats, logStats;
+    bool statsOverlay = false;
+    double statsLogInterval = 0;
 };
 
 }  // namespace engine

@@ -27,7 +27,9 @@ struct GltfError {
 
 [[noreturn]] void Fail(std::string message) { throw GltfError{std::move(message)}; }
 
-constexpr uint64_t kMaxElements = 1u << 26;  // no real asset comes close; damaged counts do
+// No real asset comes close; damaged counts do, and an accessor without data asks for its
+// count of zeros from a file of a few bytes.
+constexpr uint64_t kMaxElements = 1u << 20;
 
 bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -286,6 +288,8 @@ glm::vec4 BaseColor(const Document& doc, const json& primitive) {
     if (!factor.is_array() || factor.size() != 4) Fail("material has a bad baseColorFactor");
     glm::vec4 c;
     for (int i = 0; i < 4; ++i) c[i] = factor[static_cast<size_t>(i)].get<float>();
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(c.w))
+        Fail("material has a bad baseColorFactor");
     return c;
 }
 
@@ -323,12 +327,15 @@ void AppendPrimitive(const Document& doc, const json& primitive, const glm::mat4
         Vertex& v = part.vertices[i];
         glm::vec3 p(positions.Component(i, 0), positions.Component(i, 1), positions.Component(i, 2));
         p = glm::vec3(world * glm::vec4(p, 1.0f));
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            Fail("a node transform puts vertices out of range");
         v.position = {p.x, p.y, -p.z};
         if (normals.count) {
             glm::vec3 n(normals.Component(i, 0), normals.Component(i, 1), normals.Component(i, 2));
             n = normalMatrix * n;
             float len = glm::length(n);
-            n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+            // A node scaled to nothing has no normal matrix; its normals point up.
+            n = len > 1e-12f && std::isfinite(len) ? n / len : glm::vec3(0, 1, 0);
             v.normal = {n.x, n.y, -n.z};
         }
         if (uvs.count) v.uv = {uvs.Component(i, 0), 1.0f - uvs.Component(i, 1)};

@@ -31,7 +31,8 @@ void MeshData::ComputeNormals() {
     }
     for (Vertex& v : vertices) {
         float len = glm::length(v.normal);
-        v.normal = len > 1e-12f ? v.normal / len : glm::vec3(0.0f, 1.0f, 0.0f);
+        // Faces too large to measure (a damaged model) get the same upward normal as none.
+        v.normal = len > 1e-12f && std::isfinite(len) ? v.normal / len : glm::vec3(0.0f, 1.0f, 0.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/assets/object_builder.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
@@ -195,9 +196,17 @@ void ObjectBuilder::ReadComponent(SceneObject& object, const json& c, bool fromT
 }
 
 SceneObject* BuildTemplate(World& world, const Template& t, SceneObject* parent, Scene* scene) {
+    // A template holding a copy of itself, directly or through others, would never end.
+    static std::vector<const Template*> building;
+    if (std::find(building.begin(), building.end(), &t) != building.end()) {
+        Log::Error(t.path + ": the template holds a copy of itself; that copy is left out");
+        return nullptr;
+    }
+    building.push_back(&t);
     ObjectBuilder builder(world, t.path);
     SceneObject* root = t.root ? builder.BuildTree(*t.root, parent, scene) : nullptr;
     builder.Finish();
+    building.pop_back();
     return root;
 }
 

@@ -4,13 +4,52 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+
+namespace engine {
+
+namespace {
+
+// The decoder's allocations while one stream opens and decodes (stb_vorbis_decoder.c). A
+// damaged header can stop it with tables half built and never freed, or declare tables of
+// millions of entries in a few bytes; the loader frees what is left and refuses more than
+// any real stream needs (its tables take a few hundred kilobytes).
+struct VorbisAllocations {
+    std::unordered_set<void*> live;
+    std::size_t total = 0;
+};
+thread_local VorbisAllocations* vorbisAllocations = nullptr;
+constexpr std::size_t kMaxVorbisBytes = 4u * 1024u * 1024u;
+
+}  // namespace
+}  // namespace engine
+
+extern "C" void* VvVorbisAllocate(std::size_t size) {
+    engine::VorbisAllocations* track = engine::vorbisAllocations;
+    if (size == 0 || (track && size > engine::kMaxVorbisBytes - track->total)) return nullptr;
+    void* block = std::malloc(size);
+    if (block && track) {
+        track->live.insert(block);
+        track->total += size;
+    }
+    return block;
+}
+
+extern "C" void VvVorbisRelease(void* block) {
+    engine::VorbisAllocations* track = engine::vorbisAllocations;
+    // After a failed allocation the decoder frees list slots it never filled: only blocks it
+    // was given are let go.
+    if (track && track->live.erase(block) == 0) return;
+    std::free(block);
+}
 
 namespace engine {
 
@@ -142,10 +181,180 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
                                        std::move(samples));
 }
 
+// The header packets after the first page (comments, then setup), as far as the pages can be
+// followed; `whole` tells how many were found. A packet cut short by the end of the file or
+// of its pages counts with the bytes it has: the decoder reads on past them as zeros.
+struct VorbisHeaders {
+    std::vector<std::uint8_t> packets[2];
+    int whole = 0;
+};
+
+VorbisHeaders ReadVorbisHeaders(std::span<const std::uint8_t> bytes) {
+    VorbisHeaders out;
+    std::size_t at = 0;
+    for (int page = 0; out.whole < 2; ++page) {
+        if (at + 27 > bytes.size() || std::memcmp(bytes.data() + at, "OggS", 4) != 0) break;
+        const std::size_t segments = bytes[at + 26];
+        if (at + 27 + segments > bytes.size()) break;
+        const std::uint8_t* lacing = bytes.data() + at + 27;
+        std::size_t body = at + 27 + segments;
+        for (std::size_t s = 0; s < segments && out.whole < 2; ++s) {
+            if (body + lacing[s] > bytes.size()) {
+                if (page > 0) {
+                    out.packets[out.whole].insert(out.packets[out.whole].end(),
+                                                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(body, bytes.size())),
+                                                  bytes.end());
+                    ++out.whole;
+                }
+                return out;
+            }
+            if (page > 0) {
+                std::vector<std::uint8_t>& packet = out.packets[out.whole];
+                packet.insert(packet.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(body + lacing[s]));
+                if (lacing[s] < 255) ++out.whole;
+            }
+            body += lacing[s];
+        }
+        at = body;
+    }
+    if (out.whole < 2 && !out.packets[out.whole].empty()) ++out.whole;
+    return out;
+}
+
+bool IsHeader(const std::vector<std::uint8_t>& packet, std::uint8_t type) {
+    return packet.size() >= 7 && packet[0] == type && std::memcmp(packet.data() + 1, "vorbis", 6) == 0;
+}
+
+// The decoder indexes its comment list without checking that it could allocate it, so a
+// damaged count must not reach it: the comment header must hold every length it declares.
+bool CommentsFit(const std::vector<std::uint8_t>& packet) {
+    if (packet.size() > kMaxVorbisBytes / 4) return false;
+    std::size_t read = 7;
+    auto length = [&](std::uint64_t& out) {
+        if (read + 4 > packet.size()) return false;
+        out = ReadU32(packet.data() + read);
+        read += 4;
+        return true;
+    };
+    std::uint64_t vendor = 0, comments = 0;
+    if (!length(vendor) || vendor > packet.size() - read) return false;
+    read += vendor;
+    if (!length(comments) || comments > (packet.size() - read) / 4) return false;
+    for (std::uint64_t c = 0; c < comments; ++c) {
+        std::uint64_t text = 0;
+        if (!length(text) || text > packet.size() - read) return false;
+        read += text;
+    }
+    return true;
+}
+
+// Reads the setup header's bits as the decoder does, least significant first.
+class SetupBits {
+public:
+    explicit SetupBits(const std::vector<std::uint8_t>& packet) : packet(packet) {}
+    bool Read(int count, std::uint64_t& out) {
+        out = 0;
+        for (int i = 0; i < count; ++i, ++bit) {
+            if (bit / 8 >= packet.size()) return false;
+            out |= static_cast<std::uint64_t>((packet[bit / 8] >> (bit % 8)) & 1u) << i;
+        }
+        return true;
+    }
+    bool Skip(std::uint64_t count) {
+        if (count > packet.size() * 8 - std::min<std::uint64_t>(bit, packet.size() * 8)) return false;
+        bit += count;
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& packet;
+    std::uint64_t bit = 7 * 8;
+};
+
+int BitsFor(std::uint64_t n) {
+    int bits = 0;
+    while (n) ++bits, n >>= 1;
+    return bits;
+}
+
+// The decoder sizes a codebook of lookup type 1 with floating-point powers it converts to
+// int; a damaged codebook of many dimensions takes them past the int range. Every codebook
+// is walked as the decoder walks it; where the walk cannot go on, the decoder refuses the
+// stream itself before it reaches the rest.
+bool CodebooksFit(const std::vector<std::uint8_t>& packet) {
+    SetupBits bits(packet);
+    std::uint64_t count = 0;
+    if (!bits.Read(8, count)) return true;
+    for (std::uint64_t book = 0; book <= count; ++book) {
+        std::uint64_t sync = 0, dimensions = 0, entries = 0, ordered = 0, lookup = 0;
+        if (!bits.Read(24, sync) || sync != 0x564342 || !bits.Read(16, dimensions) ||
+            !bits.Read(24, entries) || !bits.Read(1, ordered))
+            return true;
+        if (dimensions == 0 && entries != 0) return true;
+        if (ordered) {
+            std::uint64_t length = 0, run = 0;
+            if (!bits.Read(5, length)) return true;
+            for (std::uint64_t entry = 0; entry < entries; entry += run, ++length)
+                if (!bits.Read(BitsFor(entries - entry), run) || length + 1 >= 32 || entry + run > entries)
+                    return true;
+        } else {
+            std::uint64_t sparse = 0, flag = 1, length = 0;
+            if (!bits.Read(1, sparse)) return true;
+            for (std::uint64_t entry = 0; entry < entries; ++entry)
+                if ((sparse && !bits.Read(1, flag)) || (flag && !bits.Read(5, length))) return true;
+        }
+        if (!bits.Read(4, lookup)) return true;
+        if (lookup == 0) continue;
+        if (lookup > 2) return true;
+        std::uint64_t minimum = 0, delta = 0, valueBits = 0, sequence = 0;
+        if (!bits.Read(32, minimum) || !bits.Read(32, delta) || !bits.Read(4, valueBits) ||
+            !bits.Read(1, sequence))
+            return true;
+        std::uint64_t values = entries * dimensions;
+        if (lookup == 1) {
+            const int dim = static_cast<int>(dimensions);
+            int r = static_cast<int>(std::floor(std::exp(static_cast<float>(std::log(static_cast<float>(entries))) / dim)));
+            const double beyond = 2147483648.0;
+            const double next = std::pow(static_cast<float>(r) + 1, dim);
+            if (!(next < beyond)) return false;
+            if (static_cast<std::int64_t>(std::floor(next)) <= static_cast<std::int64_t>(entries)) ++r;
+            if (!(std::pow(static_cast<float>(r), dim) < beyond)) return false;
+            if (std::pow(static_cast<float>(r) + 1, dim) <= static_cast<double>(entries) ||
+                std::floor(std::pow(static_cast<float>(r), dim)) > static_cast<double>(entries))
+                return true;
+            values = static_cast<std::uint64_t>(r);
+        }
+        if (!bits.Skip(values * (valueBits + 1))) return true;
+    }
+    return true;
+}
+
+// The headers the decoder reads on trust, checked where they can be followed.
+const char* VorbisHeaderFault(std::span<const std::uint8_t> bytes) {
+    const VorbisHeaders headers = ReadVorbisHeaders(bytes);
+    if (headers.whole >= 1 && IsHeader(headers.packets[0], 3) && !CommentsFit(headers.packets[0]))
+        return "its comment header is damaged";
+    if (headers.whole >= 2 && IsHeader(headers.packets[1], 5) && !CodebooksFit(headers.packets[1]))
+        return "a codebook of its setup header is damaged";
+    return nullptr;
+}
+
 std::shared_ptr<AudioClip> DecodeVorbis(std::span<const std::uint8_t> bytes,
                                         const std::string& name, const std::string& shown) {
     if (bytes.size() > static_cast<std::size_t>(0x7fffffff))
         return Fail(shown, "file is too large");
+    if (const char* fault = VorbisHeaderFault(bytes))
+        return Fail(shown, std::string("damaged Ogg Vorbis stream (") + fault + ")");
+    VorbisAllocations allocations;
+    vorbisAllocations = &allocations;
+    struct Untrack {
+        VorbisAllocations& allocations;
+        ~Untrack() {
+            vorbisAllocations = nullptr;
+            for (void* block : allocations.live) std::free(block);
+        }
+    } untrack{allocations};
     int error = 0;
     stb_vorbis* vorbis =
         stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);

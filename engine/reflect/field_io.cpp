@@ -52,19 +52,23 @@ bool ReadEnumValue(int64_t& out, const json& j, LoadContext& ctx,
 
 bool ReadInteger(int64_t& out, const json& j, LoadContext& ctx, int64_t min, int64_t max) {
     const double d = j.is_number_float() ? j.get<double>() : 0.0;
-    const bool whole = j.is_number_integer() ||
-                       (j.is_number_float() && d == static_cast<double>(static_cast<int64_t>(d)));
-    if (whole) {
-        const int64_t v = j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(d);
-        if (v < min || v > max) {
-            ctx.Error("number out of range");
-            return false;
-        }
-        out = v;
-        return true;
+    const bool whole = j.is_number_integer() || (j.is_number_float() && std::isfinite(d) && d == std::trunc(d));
+    if (!whole) {
+        ctx.Error("expected a whole number");
+        return false;
     }
-    ctx.Error("expected a whole number");
-    return false;
+    // Numbers beyond 64 bits, written whole or with a fraction of zeros, are out of any range.
+    constexpr double kBeyond = 9223372036854775808.0;  // 2^63
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                      : j.is_number_float()  ? d >= -kBeyond && d < kBeyond
+                                             : true;
+    const int64_t v = !fits ? 0 : j.is_number_integer() ? j.get<int64_t>() : static_cast<int64_t>(d);
+    if (!fits || v < min || v > max) {
+        ctx.Error("number out of range");
+        return false;
+    }
+    out = v;
+    return true;
 }
 
 bool ReadText(std::string& out, const json& j, LoadContext& ctx) {

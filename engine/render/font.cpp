@@ -9,6 +9,7 @@
 #include <stb_truetype.h>
 
 #include "engine/core/log.h"
+#include "engine/render/truetype_check.h"
 
 namespace engine {
 
@@ -175,9 +176,33 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, float bakePi
     Impl& impl = *font->impl;
     std::ifstream in(path, std::ios::binary);
     impl.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = impl.ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl.ttf.data(), 0);
+    // The rasterizer trusts every offset in the file; a damaged one must not reach it.
+    const TrueTypeCheck check = CheckTrueType(impl.ttf);
+    if (!check.fault.empty()) {
+        Log::Error("Font " + path.string() + " could not be loaded: " + check.fault);
+        return nullptr;
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(impl.ttf.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl.info, impl.ttf.data(), offset)) {
         Log::Error("Font " + path.string() + " could not be loaded");
+        return nullptr;
+    }
+    if (!check.kernUsable || !check.positioningUsable) {
+        if (!check.positioningUsable) impl.info.gpos = 0;
+        if (!check.kernUsable) impl.info.kern = 0;
+        Log::Warning("Font " + path.string() + " has a damaged kerning table; its text is laid out without it");
+    }
+    // Every character we bake must name a glyph the font has, or its metrics are read from
+    // past the end of their table.
+    auto mapsToAGlyph = [&](int codepoint) {
+        return stbtt_FindGlyphIndex(&impl.info, codepoint) < impl.info.numGlyphs;
+    };
+    bool mapped = true;
+    for (int c = 32; c <= 126; ++c) mapped = mapped && mapsToAGlyph(c);
+    for (int c = 160; c <= 255; ++c) mapped = mapped && mapsToAGlyph(c);
+    for (int c : kExtraCodepoints) mapped = mapped && mapsToAGlyph(c);
+    if (!mapped) {
+        Log::Error("Font " + path.string() + " could not be loaded: it maps characters to glyphs it does not have");
         return nullptr;
     }
     bakePixelSize = std::clamp(bakePixelSize, 8.0f, 128.0f);

@@ -19,11 +19,19 @@ namespace engine {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
 constexpr int kMaxDirectional = gl_shaders::MaxDirectionalLights;
 constexpr int kMaxPoint = gl_shaders::MaxPointLights;
 // Casters this far behind the shadowed region (towards the light) still cast into it.
 constexpr float kShadowBackExtent = 60.0f;
+// The shadow map covers this much more than the shadowed region needs, so it can stay where it
+// is (keeping the still casters drawn) while the camera moves about.
+constexpr float kShadowMargin = 1.2f;
+// Past this many moving casters a frame, their old places are restored as one rectangle.
+constexpr size_t kMaxRestoreRects = 12;
+// Still casters missing from the kept map are drawn each frame until this many have gathered or
+// the first has waited this many frames.
+constexpr size_t kMaxWaitingCasters = 24;
+constexpr uint32_t kMaxWaitingFrames = 180;
 
 glm::vec3 ToLinear(glm::vec3 c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
 
@@ -43,10 +51,10 @@ GLuint CompileShader(GLenum type, const char* source, std::string& error) {
     return shader;
 }
 
-GLuint LinkProgram(const gl_shaders::ProgramSource& source) {
+GLuint LinkProgram(const char* name, const char* vertex, const char* fragment) {
     std::string error;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, source.vertex, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, source.fragment, error) : 0;
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment, error) : 0;
     GLuint program = 0;
     if (vs && fs) {
         program = glCreateProgram();
@@ -65,43 +73,120 @@ GLuint LinkProgram(const gl_shaders::ProgramSource& source) {
     }
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    if (!program) Log::Error(std::string("Shader ") + source.name + " does not build: " + error);
+    if (!program) Log::Error(std::string("Shader ") + name + " does not build: " + error);
     return program;
+}
+
+GLuint LinkProgram(const gl_shaders::ProgramSource& source) {
+    return LinkProgram(source.name, source.vertex, source.fragment);
 }
 
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     size_t vertexCapacity = 0, indexCapacity = 0;
     GLsizei indexCount = 0;
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    uint32_t version = 0;  // bumped by each update, so kept shadows know the shape changed
+};
+
+struct Aabb {
     glm::vec3 centre{0.0f};
+    glm::vec3 extent{0.0f};
+};
+
+Aabb WorldBounds(const GlMesh& mesh, const glm::mat4& model) {
+    const glm::vec3 c = 0.5f * (mesh.boundsMin + mesh.boundsMax);
+    const glm::vec3 e = 0.5f * (mesh.boundsMax - mesh.boundsMin);
+    Aabb box;
+    box.centre = glm::vec3(model * glm::vec4(c, 1.0f));
+    const glm::mat3 m(model);
+    for (int i = 0; i < 3; ++i)
+        box.extent[i] = std::abs(m[0][i]) * e.x + std::abs(m[1][i]) * e.y + std::abs(m[2][i]) * e.z;
+    return box;
+}
+
+// The six planes of a view-projection's clip volume (OpenGL's -w..w on every axis), pointing in.
+struct Frustum {
+    glm::vec4 planes[6];
+
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+    }
+
+    bool Sees(const Aabb& box) const {
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n(p);
+            const float d = glm::dot(n, box.centre) + p.w;
+            const float r = glm::dot(glm::abs(n), box.extent);
+            if (d + r < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+uint64_t Mix(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// A rectangle of shadow-map texels, [x0, x1) by [y0, y1).
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// One copy of a mesh in a lit draw, as the lit program's per-instance attributes read it.
+struct Instance {
+    glm::mat4 model;
+    glm::mat3 normalMatrix;
+    glm::vec4 color;  // linear
+    glm::vec3 emission;  // linear
+};
+constexpr GLuint kFirstInstanceAttribute = 4;
+constexpr GLuint kInstanceAttributes = 9;  // four model columns, three normal columns, colour, emission
+
+// Consecutive instances drawn with one mesh and texture.
+struct DrawGroupRange {
+    uint32_t mesh = 0;
+    GLuint texture = 0;
+    uint32_t first = 0, count = 0;
+};
+
+// A depth texture and the framebuffer that draws into it.
+struct DepthTarget {
+    GLuint texture = 0, framebuffer = 0;
 };
 
 class GlRenderBackend final : public RenderBackend {
 public:
-    explicit GlRenderBackend(int samples) {
+    explicit GlRenderBackend(const RenderQuality& startQuality) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        msaaSamples = std::clamp(samples, 0, static_cast<int>(maxSamples));
+        maxMsaaSamples = std::min(4, static_cast<int>(maxSamples));
+        quality = startQuality.Clamped();
     }
 
     bool Init() {
-        lit = LinkProgram(gl_shaders::Lit);
         depth = LinkProgram(gl_shaders::ShadowDepth);
         particle = LinkProgram(gl_shaders::Particle);
         ui = LinkProgram(gl_shaders::Ui);
-        if (!lit || !depth || !particle || !ui) return false;
+        post = LinkProgram(gl_shaders::Post);
+        // The common variant proves the lit sources build; the others follow on first use.
+        gl_shaders::LitVariant common;
+        common.directional = 1;
+        if (!depth || !particle || !ui || !post || !LitProgramFor(common)) return false;
 
         auto loc = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
-        litLoc = {loc(lit, "uModel"), loc(lit, "uNormalMatrix"), loc(lit, "uViewProj"),
-                  loc(lit, "uBaseColor"), loc(lit, "uEmission"), loc(lit, "uAmbient"),
-                  loc(lit, "uCameraPos"), loc(lit, "uDirCount"), loc(lit, "uDirDirection"),
-                  loc(lit, "uDirColor"), loc(lit, "uPointCount"), loc(lit, "uPointPosRange"),
-                  loc(lit, "uPointColor"), loc(lit, "uShadowLight"), loc(lit, "uShadowMatrix"),
-                  loc(lit, "uShadowTexel"), loc(lit, "uShadowStrength"),
-                  loc(lit, "uShadowDistance"), loc(lit, "uFogColor"), loc(lit, "uFog")};
-        glUseProgram(lit);
-        glUniform1i(loc(lit, "uTexture"), 0);
-        glUniform1i(loc(lit, "uShadowMap"), 1);
         depthModel = loc(depth, "uModel");
         depthLightViewProj = loc(depth, "uLightViewProj");
         particleViewProj = loc(particle, "uViewProj");
@@ -112,6 +197,11 @@ public:
         uiScreen = loc(ui, "uScreen");
         glUseProgram(ui);
         glUniform1i(loc(ui, "uTexture"), 0);
+        postTexel = loc(post, "uTexel");
+        postSmooth = loc(post, "uSmooth");
+        postScaled = loc(post, "uScaled");
+        glUseProgram(post);
+        glUniform1i(loc(post, "uScene"), 0);
         glUseProgram(0);
 
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -125,30 +215,12 @@ public:
             }
         }
         dotTexture = MakeGlTexture(64, 64, dot.data(), true);
-
-        glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-        const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            Log::Error("Shadow map framebuffer is incomplete");
-            return false;
-        }
+        if (!PrepareShadowTargets()) return false;
+        glGenBuffers(1, &instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        instanceCapacity = 256;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
 
         const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
         glGenVertexArrays(1, &particleVao);
@@ -182,12 +254,13 @@ public:
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glGenVertexArrays(1, &postVao);
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 
         meshes.reserve(256);
         textures.reserve(64);
-        sortKeys.reserve(256);
+        order.reserve(1024);
         if (GLenum error = glGetError(); error != GL_NO_ERROR) {
             Log::Error("OpenGL error " + std::to_string(error) + " while setting up the renderer");
             return false;
@@ -198,15 +271,16 @@ public:
     ~GlRenderBackend() override {
         for (auto& [id, mesh] : meshes) FreeMesh(mesh);
         for (auto& [id, texture] : textures) glDeleteTextures(1, &texture);
-        const GLuint ownedTextures[] = {whiteTexture, dotTexture, shadowTexture};
-        glDeleteTextures(3, ownedTextures);
-        glDeleteFramebuffers(1, &shadowFramebuffer);
-        FreeMsaaTarget();
-        const GLuint buffers[] = {particleCornerVbo, particleVbo, uiVbo};
-        glDeleteBuffers(3, buffers);
-        const GLuint arrays[] = {particleVao, uiVao};
-        glDeleteVertexArrays(2, arrays);
-        for (GLuint program : {lit, depth, particle, ui}) glDeleteProgram(program);
+        const GLuint ownedTextures[] = {whiteTexture, dotTexture};
+        glDeleteTextures(2, ownedTextures);
+        FreeShadowTargets();
+        FreeSceneTargets();
+        const GLuint buffers[] = {particleCornerVbo, particleVbo, uiVbo, instanceVbo};
+        glDeleteBuffers(4, buffers);
+        const GLuint arrays[] = {particleVao, uiVao, postVao};
+        glDeleteVertexArrays(3, arrays);
+        for (GLuint program : {depth, particle, ui, post}) glDeleteProgram(program);
+        for (auto& [key, program] : litPrograms) glDeleteProgram(program.program);
     }
 
     MeshHandle CreateMesh(const MeshData& data) override {
@@ -230,6 +304,12 @@ public:
             glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                                   reinterpret_cast<void*>(attributes[i].offset));
         }
+        for (GLuint i = kFirstInstanceAttribute; i < kFirstInstanceAttribute + kInstanceAttributes; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        PointInstances(0);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         Upload(mesh, data);
         glBindVertexArray(0);
         MeshHandle handle{nextId++};
@@ -287,10 +367,18 @@ public:
 
     void Render(const RenderFrame& frame) override {
         stats.drawCalls = stats.shadowDrawCalls = stats.skippedDraws = stats.particles = 0;
-        stats.triangles = 0;
+        stats.culledDraws = 0;
+        stats.triangles = stats.shadowTriangles = 0;
         stats.uiVertices = static_cast<int>(frame.ui.vertices.size());
         ++stats.frames;
         viewport = glm::clamp(frame.viewport, glm::ivec2(0), glm::ivec2(16384));
+        if (quality.shadowMapSize != shadowSize && !PrepareShadowTargets()) {
+            Log::Error("Shadow maps of " + std::to_string(quality.shadowMapSize) +
+                       " texels could not be made; keeping " + std::to_string(shadowSize));
+            quality.shadowMapSize = shadowSize;
+        }
+        sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * quality.renderScale)), glm::ivec2(1));
+        if (viewport.x == 0 || viewport.y == 0) sceneSize = viewport;
 
         const glm::mat4 viewProj = frame.camera.projection * frame.camera.view;
         const DirectionalLight* caster = nullptr;
@@ -304,9 +392,9 @@ public:
         float shadowTexel = 0.0f;
         if (caster) RenderShadowMap(frame, *caster, shadowMatrix, shadowTexel);
 
-        const bool multisampled = viewport.x > 0 && viewport.y > 0 && PrepareMsaaTarget();
-        glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaaFramebuffer : 0);
-        glViewport(0, 0, viewport.x, viewport.y);
+        const SceneTarget target = PrepareSceneTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, target.size.x, target.size.y);
         glDepthMask(GL_TRUE);
         glClearColor(frame.clearColor.x, frame.clearColor.y, frame.clearColor.z, frame.clearColor.w);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -319,26 +407,37 @@ public:
         glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
 
-        glUseProgram(lit);
-        SetFrameUniforms(frame, viewProj, caster, shadowMatrix, shadowTexel);
+        PrepareLighting(frame, viewProj, caster, shadowMatrix, shadowTexel);
+        currentLit = nullptr;
+        ++litFrame;
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        for (const DrawItem& item : frame.opaque) DrawLit(item);
+        glBindTexture(GL_TEXTURE_2D, shadowWork.texture);
+        boundTexture = ~0u;
+        const Frustum view(viewProj);
+        // Near first, so hidden pixels fail the depth test before they are shaded; copies of
+        // one mesh go in one draw, placed where its nearest copy is.
+        instances.clear();
+        groups.clear();
+        Collect(frame.opaque, frame.camera, view);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        AddGroups(frame.opaque, true);
+        const size_t opaqueGroups = groups.size();
+        // Far first, one at a time; equal depths keep submission order.
+        Collect(frame.transparent, frame.camera, view);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        AddGroups(frame.transparent, false);
+        UploadInstances();
+        for (size_t g = 0; g < opaqueGroups; ++g) DrawGroup(groups[g]);
 
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        SortTransparent(frame);
-        for (const auto& [distance, index] : sortKeys) DrawLit(frame.transparent[index]);
+        for (size_t g = opaqueGroups; g < groups.size(); ++g) DrawGroup(groups[g]);
 
         RenderParticles(frame, viewProj);
-        if (multisampled) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, viewport.x, viewport.y, 0, 0, viewport.x, viewport.y,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        }
+        FinishScene(target);
         RenderUi(frame);
 
         glDepthMask(GL_TRUE);
@@ -366,9 +465,17 @@ public:
 
 private:
     struct LitUniforms {
-        GLint model, normalMatrix, viewProj, baseColor, emission, ambient, cameraPos, dirCount,
-            dirDirection, dirColor, pointCount, pointPosRange, pointColor, shadowLight,
-            shadowMatrix, shadowTexel, shadowStrength, shadowDistance, fogColor, fog;
+        GLint viewProj, ambient, cameraPos, dirDirection, dirColor, pointPosRange, pointColor,
+            shadowMatrix, shadowToLight, shadowTexel, shadowMapTexel, shadowStrength,
+            shadowDistance, fogColor, fog;
+    };
+
+    // Where the 3D scene is drawn this frame and what must happen to reach the window.
+    struct SceneTarget {
+        GLuint framebuffer = 0;
+        glm::ivec2 size{0};
+        bool multisampled = false;
+        bool offscreen = false;  // a texture the post pass copies (and smooths) to the window
     };
 
     GLuint MakeGlTexture(int width, int height, const uint8_t* rgba, bool filter) {
@@ -396,12 +503,18 @@ private:
         return it == textures.end() ? fallback : it->second;
     }
 
-    // Expects the mesh's VAO and vertex buffer bound.
-    static void Upload(GlMesh& mesh, const MeshData& data) {
+    // Expects the mesh's VAO and vertex buffer bound. Vertex colours go up in linear colour,
+    // as the lit program works in.
+    void Upload(GlMesh& mesh, const MeshData& data) {
+        uploadScratch.assign(data.vertices.begin(), data.vertices.end());
+        for (Vertex& v : uploadScratch)
+            if (v.color.x != 1.0f || v.color.y != 1.0f || v.color.z != 1.0f)
+                v.color = glm::vec4(ToLinear(glm::vec3(v.color)), v.color.w);
+        const Vertex* vertices = uploadScratch.data();
         const size_t vertexBytes = data.vertices.size() * sizeof(Vertex);
         const size_t indexBytes = data.indices.size() * sizeof(uint32_t);
         if (data.vertices.size() > mesh.vertexCapacity || mesh.vertexCapacity == 0) {
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), data.vertices.data(),
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices,
                          mesh.vertexCapacity ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
             mesh.vertexCapacity = data.vertices.size();
         } else if (vertexBytes > 0) {
@@ -409,7 +522,7 @@ private:
             // GPU to finish drawing last frame's vertices.
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertexCapacity * sizeof(Vertex)),
                          nullptr, GL_DYNAMIC_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), data.vertices.data());
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
         if (data.indices.size() > mesh.indexCapacity || mesh.indexCapacity == 0) {
@@ -421,7 +534,9 @@ private:
                             data.indices.data());
         }
         mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-        mesh.centre = 0.5f * (data.boundsMin + data.boundsMax);
+        mesh.boundsMin = data.boundsMin;
+        mesh.boundsMax = data.boundsMax;
+        ++mesh.version;
     }
 
     static void FreeMesh(GlMesh& mesh) {
@@ -430,20 +545,73 @@ private:
         glDeleteBuffers(2, buffers);
     }
 
-    // (Re)allocates the multisampled target when the viewport changes size; a driver that
-    // refuses it leaves the backend drawing straight to the window.
+    // ---------------------------------------------------------------------------------------
+    // Scene targets
+
+    SceneTarget PrepareSceneTarget() {
+        SceneTarget target;
+        target.size = viewport;
+        if (viewport.x == 0 || viewport.y == 0) return target;
+        const bool msaa = quality.antiAliasing == AntiAliasing::Multisample && maxMsaaSamples > 1;
+        const bool needsPost = quality.antiAliasing == AntiAliasing::Smoothing || sceneSize != viewport;
+        if (targetSize != sceneSize) FreeSceneTargets();
+        targetSize = sceneSize;
+        // A target the quality no longer asks for is given back.
+        if (!msaa) FreeMsaaTarget();
+        if (!needsPost) FreeOffscreenTarget();
+        if (msaa && PrepareMsaaTarget()) {
+            target.framebuffer = msaaFramebuffer;
+            target.size = sceneSize;
+            target.multisampled = true;
+            target.offscreen = needsPost;
+        } else if (needsPost && PrepareOffscreenTarget()) {
+            target.framebuffer = offscreenFramebuffer;
+            target.size = sceneSize;
+            target.offscreen = true;
+        }
+        if (target.offscreen && !PrepareOffscreenTarget()) target.offscreen = false;
+        return target;
+    }
+
+    // Brings the drawn scene to the window: resolves the samples, then scales and smooths.
+    void FinishScene(const SceneTarget& target) {
+        if (target.multisampled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer);
+            const bool toWindow = !target.offscreen;
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : offscreenFramebuffer);
+            const glm::ivec2 to = toWindow ? viewport : sceneSize;
+            glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, to.x, to.y, GL_COLOR_BUFFER_BIT,
+                              sceneSize == to ? GL_NEAREST : GL_LINEAR);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!target.offscreen) return;
+        glViewport(0, 0, viewport.x, viewport.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(post);
+        glUniform2f(postTexel, 1.0f / static_cast<float>(sceneSize.x), 1.0f / static_cast<float>(sceneSize.y));
+        glUniform1i(postSmooth, quality.antiAliasing == AntiAliasing::Smoothing ? 1 : 0);
+        glUniform1i(postScaled, sceneSize != viewport ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, offscreenColor);
+        glBindVertexArray(postVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // (Re)allocates the multisampled target for the scene's size; a driver that refuses it
+    // leaves the backend drawing without multisampling.
     bool PrepareMsaaTarget() {
-        if (msaaSamples == 0) return false;
-        if (msaaFramebuffer && msaaSize == viewport) return true;
-        FreeMsaaTarget();
+        if (msaaFramebuffer) return true;
+        if (msaaRefused) return false;
         glGenFramebuffers(1, &msaaFramebuffer);
         glGenRenderbuffers(1, &msaaColor);
         glGenRenderbuffers(1, &msaaDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_RGBA8, viewport.x, viewport.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, maxMsaaSamples, GL_RGBA8, sceneSize.x, sceneSize.y);
         glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, msaaSamples, GL_DEPTH_COMPONENT24,
-                                         viewport.x, viewport.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, maxMsaaSamples, GL_DEPTH_COMPONENT24,
+                                         sceneSize.x, sceneSize.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
@@ -453,25 +621,125 @@ private:
         if (!complete) {
             Log::Warning("Multisampling is not available; drawing without it");
             FreeMsaaTarget();
-            msaaSamples = 0;
+            msaaRefused = true;
             return false;
         }
-        msaaSize = viewport;
         return true;
     }
 
-    void FreeMsaaTarget() {
-        if (!msaaFramebuffer) return;
-        glDeleteFramebuffers(1, &msaaFramebuffer);
-        const GLuint buffers[] = {msaaColor, msaaDepth};
-        glDeleteRenderbuffers(2, buffers);
-        msaaFramebuffer = msaaColor = msaaDepth = 0;
+    bool PrepareOffscreenTarget() {
+        if (offscreenFramebuffer) return true;
+        if (offscreenRefused) return false;
+        glGenTextures(1, &offscreenColor);
+        glBindTexture(GL_TEXTURE_2D, offscreenColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneSize.x, sceneSize.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &offscreenDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, offscreenDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneSize.x, sceneSize.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &offscreenFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, offscreenColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, offscreenDepth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Warning("Drawing the scene to a texture is not available; drawing straight to the "
+                         "window, without smoothing or scaling");
+            glDeleteFramebuffers(1, &offscreenFramebuffer);
+            glDeleteTextures(1, &offscreenColor);
+            glDeleteRenderbuffers(1, &offscreenDepth);
+            offscreenFramebuffer = offscreenColor = offscreenDepth = 0;
+            offscreenRefused = true;
+            return false;
+        }
+        return true;
     }
 
-    void RenderShadowMap(const RenderFrame& frame, const DirectionalLight& light,
-                         glm::mat4& shadowMatrix, float& shadowTexel) {
-        // Fit the map around the part of the view that receives shadows: the camera frustum cut
-        // at shadowDistance, wrapped in a sphere so turning the camera does not resize it.
+    void FreeSceneTargets() {
+        FreeMsaaTarget();
+        FreeOffscreenTarget();
+    }
+
+    void FreeMsaaTarget() {
+        if (msaaFramebuffer) {
+            glDeleteFramebuffers(1, &msaaFramebuffer);
+            const GLuint buffers[] = {msaaColor, msaaDepth};
+            glDeleteRenderbuffers(2, buffers);
+            msaaFramebuffer = msaaColor = msaaDepth = 0;
+        }
+    }
+
+    void FreeOffscreenTarget() {
+        if (offscreenFramebuffer) {
+            glDeleteFramebuffers(1, &offscreenFramebuffer);
+            glDeleteTextures(1, &offscreenColor);
+            glDeleteRenderbuffers(1, &offscreenDepth);
+            offscreenFramebuffer = offscreenColor = offscreenDepth = 0;
+        }
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // Shadows: two maps. The kept map holds the casters that have stood still; the working map,
+    // which the lit pass reads, is the kept map plus this frame's moving casters. Only the
+    // places the moving casters covered last frame are copied back from the kept map, so a
+    // frame draws the few moving casters rather than the whole level.
+
+    bool MakeDepthTarget(DepthTarget& target, int size) {
+        glGenTextures(1, &target.texture);
+        glBindTexture(GL_TEXTURE_2D, target.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &target.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+
+    bool PrepareShadowTargets() {
+        FreeShadowTargets();
+        const int size = quality.shadowMapSize;
+        if (!MakeDepthTarget(shadowKept, size) || !MakeDepthTarget(shadowWork, size)) {
+            Log::Error("Shadow map framebuffer is incomplete");
+            FreeShadowTargets();
+            return false;
+        }
+        shadowSize = size;
+        shadowRegionValid = false;
+        keptValid = false;
+        return true;
+    }
+
+    void FreeShadowTargets() {
+        for (DepthTarget* t : {&shadowKept, &shadowWork}) {
+            if (t->texture) glDeleteTextures(1, &t->texture);
+            if (t->framebuffer) glDeleteFramebuffers(1, &t->framebuffer);
+            *t = {};
+        }
+        shadowSize = 0;
+        shadowRegionValid = false;
+    }
+
+    // Fits the map around the part of the view that receives shadows: the camera frustum cut at
+    // shadowDistance, wrapped in a sphere so turning the camera does not resize it. The map stays
+    // put, a margin wider than the sphere, until the sphere leaves it.
+    bool PlaceShadowRegion(const RenderFrame& frame, const glm::vec3& direction) {
         const RenderCamera& camera = frame.camera;
         const glm::mat4 inverseViewProj = glm::inverse(camera.projection * camera.view);
         const float range = camera.farPlane - camera.nearPlane;
@@ -492,132 +760,454 @@ private:
         for (const glm::vec3& c : corners) centre += c * 0.125f;
         float radius = 1.0f;
         for (const glm::vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
-        radius = std::ceil(radius * 4.0f) / 4.0f;
+        if (!std::isfinite(radius) || !std::isfinite(centre.x + centre.y + centre.z)) return false;
 
-        glm::vec3 direction = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction)
-                                                                   : glm::vec3(0.0f, -1.0f, 0.0f);
         const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         // The light view's rotation only depends on the light, so snapping the world origin to
-        // whole texels keeps shadow edges still while the camera moves.
+        // whole texels keeps shadow edges still while the region moves.
         const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), direction, up);
-        glm::vec3 centreLight = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-        const float texel = 2.0f * radius / kShadowMapSize;
-        centreLight.x = std::floor(centreLight.x / texel) * texel;
-        centreLight.y = std::floor(centreLight.y / texel) * texel;
-        const glm::mat4 projection =
-            glm::orthoLH_NO(centreLight.x - radius, centreLight.x + radius, centreLight.y - radius,
-                            centreLight.y + radius, centreLight.z - radius - kShadowBackExtent,
-                            centreLight.z + radius);
-        shadowMatrix = projection * lightView;
-        shadowTexel = texel;
+        const glm::vec3 centreLight = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+        const glm::vec3 offset = glm::abs(centreLight - shadowCentre);
+        const bool fits = shadowRegionValid && direction == shadowDirection &&
+                          std::max({offset.x, offset.y, offset.z}) + radius <= shadowRadius &&
+                          radius * kShadowMargin >= shadowRadius * 0.8f;
+        if (fits) return true;
 
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        shadowDirection = direction;
+        shadowRadius = std::ceil(radius * kShadowMargin * 4.0f) / 4.0f;
+        const float texel = 2.0f * shadowRadius / static_cast<float>(shadowSize);
+        shadowCentre = centreLight;
+        shadowCentre.x = std::floor(centreLight.x / texel) * texel;
+        shadowCentre.y = std::floor(centreLight.y / texel) * texel;
+        const glm::mat4 projection = glm::orthoLH_NO(
+            shadowCentre.x - shadowRadius, shadowCentre.x + shadowRadius, shadowCentre.y - shadowRadius,
+            shadowCentre.y + shadowRadius, shadowCentre.z - shadowRadius - kShadowBackExtent,
+            shadowCentre.z + shadowRadius);
+        shadowViewProj = projection * lightView;
+        shadowTexelSize = texel;
+        shadowRegionValid = true;
+        keptValid = false;  // the kept casters must be drawn again where the map now lies
+        return true;
+    }
+
+    // The texels a caster covers in the map, a little wider; empty when it misses the map.
+    TexelRect CasterRect(const Aabb& box) const {
+        glm::vec2 lo(1e30f), hi(-1e30f);
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner = box.centre + box.extent * glm::vec3((i & 1) ? 1.0f : -1.0f,
+                                                                        (i & 2) ? 1.0f : -1.0f,
+                                                                        (i & 4) ? 1.0f : -1.0f);
+            const glm::vec4 p = shadowViewProj * glm::vec4(corner, 1.0f);
+            lo = glm::min(lo, glm::vec2(p));
+            hi = glm::max(hi, glm::vec2(p));
+        }
+        if (hi.x < -1.0f || hi.y < -1.0f || lo.x > 1.0f || lo.y > 1.0f) return {};
+        const float s = static_cast<float>(shadowSize);
+        TexelRect r;
+        r.x0 = std::clamp(static_cast<int>(std::floor((lo.x * 0.5f + 0.5f) * s)) - 2, 0, shadowSize);
+        r.y0 = std::clamp(static_cast<int>(std::floor((lo.y * 0.5f + 0.5f) * s)) - 2, 0, shadowSize);
+        r.x1 = std::clamp(static_cast<int>(std::ceil((hi.x * 0.5f + 0.5f) * s)) + 2, 0, shadowSize);
+        r.y1 = std::clamp(static_cast<int>(std::ceil((hi.y * 0.5f + 0.5f) * s)) + 2, 0, shadowSize);
+        return r;
+    }
+
+    static MeshHandle ShadowShape(const DrawItem& item) { return item.shadowMesh ? item.shadowMesh : item.mesh; }
+
+    void DrawCaster(const DrawItem& item, const GlMesh& mesh) {
+        glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(item.model));
+        glBindVertexArray(mesh.vao);
+        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.shadowDrawCalls;
+        stats.shadowTriangles += mesh.indexCount / 3;
+    }
+
+    void BeginShadowDraw(const DepthTarget& target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glUseProgram(depth);
+        glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, glm::value_ptr(shadowViewProj));
+    }
+
+    void RenderShadowMap(const RenderFrame& frame, const DirectionalLight& light,
+                         glm::mat4& shadowMatrix, float& shadowTexel) {
+        glm::vec3 direction = glm::length(light.direction) > 1e-6f ? glm::normalize(light.direction)
+                                                                   : glm::vec3(0.0f, -1.0f, 0.0f);
+        if (!shadowSize || !PlaceShadowRegion(frame, direction)) return;
+        shadowMatrix = shadowViewProj;
+        shadowTexel = shadowTexelSize;
+
+        // Sort the casters that reach the map into kept and moving ones.
+        const Frustum lightVolume(shadowViewProj);
+        // A still caster is known by what it draws and where; the kept map holds a set of them.
+        // One that left the set (moved, changed or gone) has its part of the kept map drawn
+        // again at once; still casters not yet in it are drawn with the moving ones until enough
+        // have gathered, or they have waited long enough, to be worth drawing the kept map again.
+        stillCasters.clear();
+        moving.clear();
+        for (uint32_t i = 0; i < frame.opaque.size(); ++i) {
+            const DrawItem& item = frame.opaque[i];
+            if (!item.castsShadows) continue;
+            const MeshHandle caster = ShadowShape(item);
+            auto it = meshes.find(caster.id);
+            if (it == meshes.end() || it->second.indexCount == 0) continue;
+            if (!lightVolume.Sees(WorldBounds(it->second, item.model))) continue;
+            if (!item.stationary) {
+                moving.push_back(i);
+                continue;
+            }
+            uint64_t hash = Mix(1469598103934665603ull, &caster.id, sizeof(caster.id));
+            hash = Mix(hash, &it->second.version, sizeof(it->second.version));
+            hash = Mix(hash, glm::value_ptr(item.model), sizeof(glm::mat4));
+            stillCasters.emplace_back(hash, i);
+        }
+        std::sort(stillCasters.begin(), stillCasters.end());
+
+        // Walk both sorted lists: what the kept map holds that is still there, what it lost and
+        // what it lacks.
+        lostRects.clear();
+        keptNow.clear();
+        size_t waiting = 0;
+        {
+            size_t k = 0;
+            for (const auto& [hash, index] : stillCasters) {
+                while (k < kept.size() && kept[k].hash < hash) lostRects.push_back(kept[k++].rect);
+                if (k < kept.size() && kept[k].hash == hash) {
+                    keptNow.push_back({hash, kept[k++].rect, index});
+                } else {
+                    ++waiting;
+                    moving.push_back(index);
+                }
+            }
+            while (k < kept.size()) lostRects.push_back(kept[k++].rect);
+        }
+        waitingFrames = waiting ? waitingFrames + 1 : 0;
+        MergeRects(lostRects);
+        int lostArea = 0;
+        for (const TexelRect& r : lostRects) lostArea += (r.x1 - r.x0) * (r.y1 - r.y0);
+        const bool redrawAll = !keptValid || waiting > kMaxWaitingCasters || waitingFrames > kMaxWaitingFrames ||
+                               lostArea > shadowSize * shadowSize / 4;
+
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
         // Back faces into the map: lit faces then never shadow themselves.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        glUseProgram(depth);
-        glUniformMatrix4fv(depthLightViewProj, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-        for (const DrawItem& item : frame.opaque) {
-            if (!item.castsShadows) continue;
-            auto it = meshes.find(item.mesh.id);
-            if (it == meshes.end() || it->second.indexCount == 0) continue;
-            glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(item.model));
-            glBindVertexArray(it->second.vao);
-            glDrawElements(GL_TRIANGLES, it->second.indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats.shadowDrawCalls;
+
+        if (redrawAll) {
+            BeginShadowDraw(shadowKept);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            kept.clear();
+            for (const auto& [hash, index] : stillCasters) {
+                const DrawItem& item = frame.opaque[index];
+                const GlMesh& mesh = meshes.find(ShadowShape(item).id)->second;
+                DrawCaster(item, mesh);
+                kept.push_back({hash, CasterRect(WorldBounds(mesh, item.model)), index});
+            }
+            keptValid = true;
+            waitingFrames = 0;
+            moving.erase(std::remove_if(moving.begin(), moving.end(),
+                                        [&](uint32_t i) { return frame.opaque[i].stationary; }),
+                         moving.end());
+            CopyKept(TexelRect{0, 0, shadowSize, shadowSize});
+            restore.clear();
+        } else {
+            if (!lostRects.empty()) {
+                // Clear what the lost casters covered and draw the kept casters there again.
+                BeginShadowDraw(shadowKept);
+                glEnable(GL_SCISSOR_TEST);
+                for (const TexelRect& r : lostRects) {
+                    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                    glClear(GL_DEPTH_BUFFER_BIT);
+                    for (const KeptCaster& c : keptNow)
+                        if (Overlap(c.rect, r))
+                            DrawCaster(frame.opaque[c.index], meshes.find(ShadowShape(frame.opaque[c.index]).id)->second);
+                }
+                glDisable(GL_SCISSOR_TEST);
+                kept.swap(keptNow);
+                restore.insert(restore.end(), lostRects.begin(), lostRects.end());
+            }
+            MergeRects(restore);
+            for (const TexelRect& r : restore) CopyKept(r);
+        }
+
+        restore.clear();
+        if (!moving.empty()) {
+            BeginShadowDraw(shadowWork);
+            for (uint32_t i : moving) {
+                const DrawItem& item = frame.opaque[i];
+                const GlMesh& mesh = meshes.find(ShadowShape(item).id)->second;
+                const TexelRect r = CasterRect(WorldBounds(mesh, item.model));
+                if (r.Empty()) continue;
+                DrawCaster(item, mesh);
+                restore.push_back(r);
+            }
         }
         glCullFace(GL_BACK);
     }
 
-    void SetFrameUniforms(const RenderFrame& frame, const glm::mat4& viewProj,
-                          const DirectionalLight* caster, const glm::mat4& shadowMatrix,
-                          float shadowTexel) {
-        glUniformMatrix4fv(litLoc.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(litLoc.cameraPos, 1, glm::value_ptr(frame.camera.position));
-        glm::vec3 ambient = ToLinear(frame.ambientColor);
-        glUniform3fv(litLoc.ambient, 1, glm::value_ptr(ambient));
+    static bool Overlap(const TexelRect& a, const TexelRect& b) {
+        return !(a.Empty() || b.Empty() || a.x0 >= b.x1 || b.x0 >= a.x1 || a.y0 >= b.y1 || b.y0 >= a.y1);
+    }
 
+    // Joins overlapping rectangles (a character's parts are one), then, past kMaxRestoreRects,
+    // everything into one.
+    static void MergeRects(std::vector<TexelRect>& rects) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects.size() && !merged; ++i) {
+                for (size_t j = i + 1; j < rects.size(); ++j) {
+                    const TexelRect& a = rects[i];
+                    const TexelRect& b = rects[j];
+                    if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
+                    rects[i] = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (rects.size() <= kMaxRestoreRects) return;
+        TexelRect all = rects.front();
+        for (const TexelRect& r : rects)
+            all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+        rects.assign(1, all);
+    }
+
+    // Copies kept depths over the working map's rectangle.
+    void CopyKept(const TexelRect& r) {
+        if (r.Empty()) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowKept.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowWork.framebuffer);
+        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // ---------------------------------------------------------------------------------------
+    // The lit passes
+
+    // What every lit program reads this frame, and the variant it needs.
+    struct Lighting {
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 cameraPos{0.0f}, ambient{0.0f};
         glm::vec3 dirDirection[kMaxDirectional], dirColor[kMaxDirectional];
-        int dirCount = 0, shadowLight = -1;
-        for (const DirectionalLight& light : frame.directionalLights) {
-            if (dirCount == kMaxDirectional) break;
-            if (&light == caster) shadowLight = dirCount;
-            dirDirection[dirCount] = glm::length(light.direction) > 1e-6f
-                                         ? glm::normalize(light.direction)
-                                         : glm::vec3(0.0f, -1.0f, 0.0f);
-            dirColor[dirCount] = ToLinear(light.color) * std::max(light.intensity, 0.0f);
-            ++dirCount;
-        }
-        glUniform1i(litLoc.dirCount, dirCount);
-        if (dirCount) {
-            glUniform3fv(litLoc.dirDirection, dirCount, glm::value_ptr(dirDirection[0]));
-            glUniform3fv(litLoc.dirColor, dirCount, glm::value_ptr(dirColor[0]));
-        }
         glm::vec4 pointPosRange[kMaxPoint];
         glm::vec3 pointColor[kMaxPoint];
+        glm::mat4 shadowMatrix{1.0f};
+        glm::vec3 toLight{0.0f, 1.0f, 0.0f};
+        float shadowTexel = 0, shadowMapTexel = 0, shadowStrength = 0, shadowDistance = 0;
+        glm::vec3 fogColor{0.0f};
+        glm::vec2 fog{0.0f};
+        gl_shaders::LitVariant variant;
+    };
+
+    void PrepareLighting(const RenderFrame& frame, const glm::mat4& viewProj,
+                         const DirectionalLight* caster, const glm::mat4& shadowMatrix,
+                         float shadowTexel) {
+        Lighting& l = lighting;
+        l.variant = {};
+        l.viewProj = viewProj;
+        l.cameraPos = frame.camera.position;
+        l.ambient = ToLinear(frame.ambientColor);
+        int dirCount = 0;
+        for (const DirectionalLight& light : frame.directionalLights) {
+            if (dirCount == kMaxDirectional) break;
+            l.dirDirection[dirCount] = glm::length(light.direction) > 1e-6f
+                                           ? glm::normalize(light.direction)
+                                           : glm::vec3(0.0f, -1.0f, 0.0f);
+            if (&light == caster && shadowTexel > 0.0f) {
+                l.variant.shadowLight = dirCount;
+                l.toLight = -l.dirDirection[dirCount];
+            }
+            l.dirColor[dirCount] = ToLinear(light.color) * std::max(light.intensity, 0.0f);
+            ++dirCount;
+        }
+        l.variant.directional = dirCount;
         int pointCount = 0;
         for (const PointLight& light : frame.pointLights) {
             if (pointCount == kMaxPoint) break;
-            if (light.range <= 0.0f) continue;
-            pointPosRange[pointCount] = glm::vec4(light.position, light.range);
-            pointColor[pointCount] = ToLinear(light.color) * std::max(light.intensity, 0.0f);
+            if (!(light.range > 0.0f)) continue;
+            l.pointPosRange[pointCount] = glm::vec4(light.position, light.range);
+            l.pointColor[pointCount] = ToLinear(light.color) * std::max(light.intensity, 0.0f);
             ++pointCount;
         }
-        glUniform1i(litLoc.pointCount, pointCount);
-        if (pointCount) {
-            glUniform4fv(litLoc.pointPosRange, pointCount, glm::value_ptr(pointPosRange[0]));
-            glUniform3fv(litLoc.pointColor, pointCount, glm::value_ptr(pointColor[0]));
-        }
-        glUniform1i(litLoc.shadowLight, shadowLight);
-        glUniformMatrix4fv(litLoc.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
-        glUniform1f(litLoc.shadowTexel, shadowTexel);
-        glUniform1f(litLoc.shadowStrength, glm::clamp(frame.shadowStrength, 0.0f, 1.0f));
-        glUniform1f(litLoc.shadowDistance, std::max(frame.shadowDistance, 0.01f));
-        glm::vec3 fogColor = ToLinear(glm::vec3(frame.clearColor));
-        glUniform3fv(litLoc.fogColor, 1, glm::value_ptr(fogColor));
-        glUniform2f(litLoc.fog, frame.fogStart, frame.fogEnd);
+        l.variant.point = pointCount;
+        l.shadowMatrix = shadowMatrix;
+        l.shadowTexel = shadowTexel;
+        l.shadowMapTexel = shadowSize ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
+        l.shadowStrength = glm::clamp(frame.shadowStrength, 0.0f, 1.0f);
+        l.shadowDistance = std::max(frame.shadowDistance, 0.01f);
+        l.fogColor = ToLinear(glm::vec3(frame.clearColor));
+        l.fog = {frame.fogStart, frame.fogEnd};
+        l.variant.fog = frame.fogEnd > frame.fogStart;
     }
 
-    void DrawLit(const DrawItem& item) {
-        auto it = meshes.find(item.mesh.id);
-        if (it == meshes.end()) {
-            SkipMissingMesh(item.mesh);
-            return;
-        }
-        const GlMesh& mesh = it->second;
-        if (mesh.indexCount == 0) return;
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-        glUniformMatrix4fv(litLoc.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(litLoc.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(litLoc.baseColor, 1, glm::value_ptr(item.baseColor));
-        glUniform3fv(litLoc.emission, 1, glm::value_ptr(item.emission));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(item.texture, whiteTexture));
-        glBindVertexArray(mesh.vao);
-        glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        stats.triangles += mesh.indexCount / 3;
+    struct LitProgram {
+        GLuint program = 0;
+        LitUniforms loc{};
+        uint64_t frame = 0;  // the last frame its lighting was set for
+    };
+
+    // Builds the variant on first use; null (logged once) when it does not build.
+    LitProgram* LitProgramFor(const gl_shaders::LitVariant& variant) {
+        auto [it, added] = litPrograms.emplace(variant.Key(), LitProgram{});
+        LitProgram& p = it->second;
+        if (!added) return p.program ? &p : nullptr;
+        const std::string preamble = variant.Preamble();
+        const std::string vertex = preamble + gl_shaders::Lit.vertex;
+        const std::string fragment = preamble + gl_shaders::Lit.fragment;
+        p.program = LinkProgram(gl_shaders::Lit.name, vertex.c_str(), fragment.c_str());
+        if (!p.program) return nullptr;
+        auto loc = [&](const char* name) { return glGetUniformLocation(p.program, name); };
+        p.loc = {loc("uViewProj"), loc("uAmbient"), loc("uCameraPos"), loc("uDirDirection"),
+                 loc("uDirColor"), loc("uPointPosRange"), loc("uPointColor"), loc("uShadowMatrix"),
+                 loc("uShadowToLight"), loc("uShadowTexel"), loc("uShadowMapTexel"),
+                 loc("uShadowStrength"), loc("uShadowDistance"), loc("uFogColor"), loc("uFog")};
+        glUseProgram(p.program);
+        glUniform1i(loc("uTexture"), 0);
+        glUniform1i(loc("uShadowMap"), 1);
+        glUseProgram(0);
+        return &p;
     }
 
-    void SortTransparent(const RenderFrame& frame) {
-        sortKeys.clear();
-        for (uint32_t i = 0; i < frame.transparent.size(); ++i) {
-            const DrawItem& item = frame.transparent[i];
+    // Makes the frame's variant (textured or not) current, with this frame's lighting.
+    bool UseLit(bool textured) {
+        gl_shaders::LitVariant variant = lighting.variant;
+        variant.textured = textured;
+        LitProgram* p = LitProgramFor(variant);
+        if (!p) return false;
+        if (p != currentLit) {
+            glUseProgram(p->program);
+            currentLit = p;
+        }
+        if (p->frame == litFrame) return true;
+        p->frame = litFrame;
+        const Lighting& l = lighting;
+        const LitUniforms& u = p->loc;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(l.viewProj));
+        glUniform3fv(u.cameraPos, 1, glm::value_ptr(l.cameraPos));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(l.ambient));
+        if (l.variant.directional) {
+            glUniform3fv(u.dirDirection, l.variant.directional, glm::value_ptr(l.dirDirection[0]));
+            glUniform3fv(u.dirColor, l.variant.directional, glm::value_ptr(l.dirColor[0]));
+        }
+        if (l.variant.point) {
+            glUniform4fv(u.pointPosRange, l.variant.point, glm::value_ptr(l.pointPosRange[0]));
+            glUniform3fv(u.pointColor, l.variant.point, glm::value_ptr(l.pointColor[0]));
+        }
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
+        glUniform3fv(u.shadowToLight, 1, glm::value_ptr(l.toLight));
+        glUniform1f(u.shadowTexel, l.shadowTexel);
+        glUniform1f(u.shadowMapTexel, l.shadowMapTexel);
+        glUniform1f(u.shadowStrength, l.shadowStrength);
+        glUniform1f(u.shadowDistance, l.shadowDistance);
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(l.fogColor));
+        glUniform2fv(u.fog, 1, glm::value_ptr(l.fog));
+        return true;
+    }
+
+    // The items the camera sees, with their view depths, into `order`.
+    void Collect(const std::vector<DrawItem>& items, const RenderCamera& camera, const Frustum& view) {
+        order.clear();
+        for (uint32_t i = 0; i < items.size(); ++i) {
+            const DrawItem& item = items[i];
             auto it = meshes.find(item.mesh.id);
-            const glm::vec3 local = it == meshes.end() ? glm::vec3(0.0f) : it->second.centre;
-            const glm::vec3 world = glm::vec3(item.model * glm::vec4(local, 1.0f));
-            const float viewDepth = (frame.camera.view * glm::vec4(world, 1.0f)).z;
-            sortKeys.emplace_back(viewDepth, i);
+            if (it == meshes.end()) {
+                SkipMissingMesh(item.mesh);
+                continue;
+            }
+            if (it->second.indexCount == 0) continue;
+            const Aabb box = WorldBounds(it->second, item.model);
+            if (!view.Sees(box)) {
+                ++stats.culledDraws;
+                continue;
+            }
+            const float viewDepth = (camera.view * glm::vec4(box.centre, 1.0f)).z;
+            order.emplace_back(viewDepth, i);
         }
-        // Far first; equal depths keep submission order.
-        std::stable_sort(sortKeys.begin(), sortKeys.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
+    }
+
+    // Appends draw groups for the items in `order`: with `merge`, one group per mesh and
+    // texture, in the order of each group's first item; otherwise one group per item.
+    void AddGroups(const std::vector<DrawItem>& items, bool merge) {
+        const size_t firstGroup = groups.size();
+        itemGroup.clear();
+        groupIndex.clear();
+        for (const auto& [depth, index] : order) {
+            const DrawItem& item = items[index];
+            const GLuint texture = TextureFor(item.texture, 0);
+            uint32_t g = static_cast<uint32_t>(groups.size());
+            if (merge) {
+                const uint64_t key = uint64_t(item.mesh.id) << 32 | texture;
+                auto [it, added] = groupIndex.emplace(key, g);
+                if (!added) g = it->second;
+            }
+            if (g == groups.size()) groups.push_back({item.mesh.id, texture, 0, 0});
+            ++groups[g].count;
+            itemGroup.push_back(g);
+        }
+        uint32_t next = static_cast<uint32_t>(instances.size());
+        for (size_t g = firstGroup; g < groups.size(); ++g) {
+            groups[g].first = next;
+            next += groups[g].count;
+            groups[g].count = 0;
+        }
+        instances.resize(next);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const DrawItem& item = items[order[k].second];
+            DrawGroupRange& group = groups[itemGroup[k]];
+            Instance& out = instances[group.first + group.count++];
+            out.model = item.model;
+            out.normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+            out.color = glm::vec4(ToLinear(glm::vec3(item.baseColor)), item.baseColor.w);
+            out.emission = ToLinear(item.emission);
+        }
+    }
+
+    void UploadInstances() {
+        if (instances.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        // A fresh store each frame, so the driver never waits for last frame's draws.
+        instanceCapacity = std::max(instanceCapacity, instances.size());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                        instances.data());
+    }
+
+    // Points the bound mesh's per-instance attributes at the frame's instances from `first` on.
+    void PointInstances(size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t base = first * sizeof(Instance);
+        auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  at(offsetof(Instance, model) + c * sizeof(glm::vec4)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(kFirstInstanceAttribute + 4 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  at(offsetof(Instance, normalMatrix) + c * sizeof(glm::vec3)));
+        glVertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, color)));
+        glVertexAttribPointer(kFirstInstanceAttribute + 8, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              at(offsetof(Instance, emission)));
+    }
+
+    void DrawGroup(const DrawGroupRange& group) {
+        const GlMesh& mesh = meshes.find(group.mesh)->second;
+        if (!UseLit(group.texture != 0)) return;
+        if (group.texture && group.texture != boundTexture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, group.texture);
+            boundTexture = group.texture;
+        }
+        glBindVertexArray(mesh.vao);
+        PointInstances(group.first);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(group.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int64_t>(mesh.indexCount / 3) * group.count;
     }
 
     void RenderParticles(const RenderFrame& frame, const glm::mat4& viewProj) {
@@ -641,6 +1231,7 @@ private:
         glUniform3fv(particleUp, 1, glm::value_ptr(up));
         glDisable(GL_CULL_FACE);
         glActiveTexture(GL_TEXTURE0);
+        boundTexture = ~0u;
         for (const ParticleBatch& batch : frame.particleBatches) {
             if (batch.first >= count) continue;
             const uint32_t n = std::min<uint32_t>(batch.count, static_cast<uint32_t>(count) - batch.first);
@@ -663,10 +1254,14 @@ private:
     }
 
     void RenderUi(const RenderFrame& frame) {
+        boundTexture = ~0u;
         const size_t count = frame.ui.vertices.size();
         if (count == 0 || frame.ui.batches.empty()) return;
+        glViewport(0, 0, viewport.x, viewport.y);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         if (count > uiCapacity) {
@@ -692,33 +1287,72 @@ private:
         }
     }
 
-    GLuint lit = 0, depth = 0, particle = 0, ui = 0;
-    LitUniforms litLoc{};
+    GLuint depth = 0, particle = 0, ui = 0, post = 0;
+    std::unordered_map<uint32_t, LitProgram> litPrograms;
+    LitProgram* currentLit = nullptr;
+    uint64_t litFrame = 0;
+    Lighting lighting;
     GLint depthModel = -1, depthLightViewProj = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1;
-    GLint uiScreen = -1;
-    GLuint whiteTexture = 0, dotTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
-    GLuint particleVao = 0, particleCornerVbo = 0, particleVbo = 0, uiVao = 0, uiVbo = 0;
+    GLint uiScreen = -1, postTexel = -1, postSmooth = -1, postScaled = -1;
+    GLuint whiteTexture = 0, dotTexture = 0;
+    GLuint particleVao = 0, particleCornerVbo = 0, particleVbo = 0, uiVao = 0, uiVbo = 0, postVao = 0;
     size_t particleCapacity = 0, uiCapacity = 0;
-    int msaaSamples = 0;
+    GLuint boundTexture = ~0u;  // the lit pass's texture unit 0, to skip rebinding
+
+    int maxMsaaSamples = 0;
+    bool msaaRefused = false, offscreenRefused = false;
     GLuint msaaFramebuffer = 0, msaaColor = 0, msaaDepth = 0;
-    glm::ivec2 msaaSize{0};
+    GLuint offscreenFramebuffer = 0, offscreenColor = 0, offscreenDepth = 0;
+    glm::ivec2 targetSize{0};
+    glm::ivec2 sceneSize{0};
+
+    DepthTarget shadowKept, shadowWork;
+    int shadowSize = 0;
+    bool shadowRegionValid = false;
+    glm::vec3 shadowDirection{0.0f};
+    glm::vec3 shadowCentre{0.0f};
+    float shadowRadius = 0.0f;
+    float shadowTexelSize = 0.0f;
+    glm::mat4 shadowViewProj{1.0f};
+    // A still caster the kept map holds: what it draws and where, the texels it covers and its
+    // place in this frame's opaque list.
+    struct KeptCaster {
+        uint64_t hash;
+        TexelRect rect;
+        uint32_t index;
+    };
+    bool keptValid = false;
+    std::vector<KeptCaster> kept, keptNow;  // sorted by hash
+    std::vector<TexelRect> lostRects;
+    std::vector<std::pair<uint64_t, uint32_t>> stillCasters;
+    std::vector<uint32_t> moving;
+    uint32_t waitingFrames = 0;
+    std::vector<TexelRect> restore;  // where last frame's moving casters drew
+
     std::unordered_map<uint32_t, GlMesh> meshes;
     std::unordered_map<uint32_t, GLuint> textures;
-    std::vector<std::pair<float, uint32_t>> sortKeys;
+    std::vector<std::pair<float, uint32_t>> order;
+    std::vector<Instance> instances;
+    std::vector<DrawGroupRange> groups;
+    std::vector<uint32_t> itemGroup;
+    std::unordered_map<uint64_t, uint32_t> groupIndex;
+    std::vector<Vertex> uploadScratch;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
     uint32_t nextId = 1;
     glm::ivec2 viewport{0};
 };
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeGlRenderBackend(int msaaSamples) {
+std::unique_ptr<RenderBackend> MakeGlRenderBackend(const RenderQuality& quality) {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
         Log::Error("Renderer not started: no current OpenGL 3.3 context (found version " +
                    std::to_string(epoxy_gl_version()) + ")");
         return nullptr;
     }
-    auto backend = std::make_unique<GlRenderBackend>(msaaSamples);
+    auto backend = std::make_unique<GlRenderBackend>(quality);
     if (!backend->Init()) return nullptr;
     return backend;
 }

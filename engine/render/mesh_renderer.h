@@ -51,6 +51,11 @@ public:
     MeshHandle gpuMesh;
     uint32_t uploadedVersion = 0;
     const MeshData* uploadedShared = nullptr;
+    // What was drawn last frame and for how many frames in a row it has not changed.
+    glm::mat4 drawnModel{0.0f};
+    MeshHandle drawnMesh;
+    uint32_t drawnVersion = 0;
+    uint32_t stillFrames = 0;
 
 protected:
     void OnEnable() override;

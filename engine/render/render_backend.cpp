@@ -24,6 +24,43 @@ bool ValidateMeshData(const MeshData& mesh, const char*& reason) {
     return true;
 }
 
+RenderQuality RenderQuality::For(QualityLevel level) {
+    switch (level) {
+        case QualityLevel::Low: return {1024, AntiAliasing::Smoothing, 0.75f};
+        case QualityLevel::High: return {2048, AntiAliasing::Multisample, 1.0f};
+        case QualityLevel::Medium: break;
+    }
+    return {2048, AntiAliasing::Smoothing, 1.0f};
+}
+
+RenderQuality RenderQuality::Clamped() const {
+    RenderQuality q = *this;
+    int size = 512;
+    while (size < 4096 && size < q.shadowMapSize) size *= 2;
+    q.shadowMapSize = size;
+    q.renderScale = std::isfinite(q.renderScale) ? std::clamp(q.renderScale, 0.5f, 1.0f) : 1.0f;
+    return q;
+}
+
+const char* QualityName(QualityLevel level) {
+    switch (level) {
+        case QualityLevel::Low: return "low";
+        case QualityLevel::High: return "high";
+        case QualityLevel::Medium: break;
+    }
+    return "medium";
+}
+
+bool ParseQualityName(std::string_view text, QualityLevel& level) {
+    for (QualityLevel l : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High}) {
+        if (text == QualityName(l)) {
+            level = l;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RenderBackend::SkipMissingMesh(MeshHandle handle) {
     ++stats.skippedDraws;
     if (std::find(reportedMissing.begin(), reportedMissing.end(), handle.id) != reportedMissing.end())
@@ -88,8 +125,8 @@ public:
     }
 
     void Render(const RenderFrame& frame) override {
-        stats.drawCalls = stats.shadowDrawCalls = stats.skippedDraws = 0;
-        stats.triangles = 0;
+        stats.drawCalls = stats.shadowDrawCalls = stats.skippedDraws = stats.culledDraws = 0;
+        stats.triangles = stats.shadowTriangles = 0;
         const bool shadows = std::any_of(frame.directionalLights.begin(),
                                          frame.directionalLights.end(),
                                          [](const DirectionalLight& l) { return l.castsShadows; });
@@ -102,7 +139,10 @@ public:
                 }
                 ++stats.drawCalls;
                 stats.triangles += it->second;
-                if (shadows && item.castsShadows && list == &frame.opaque) ++stats.shadowDrawCalls;
+                if (shadows && item.castsShadows && list == &frame.opaque) {
+                    ++stats.shadowDrawCalls;
+                    stats.shadowTriangles += it->second;
+                }
             }
         }
         stats.particles = 0;

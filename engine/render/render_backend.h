@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/mesh_data.h"
@@ -9,10 +10,13 @@
 namespace engine {
 
 struct RenderStats {
-    // Per frame, reset by each Render call.
+    // Per frame, reset by each Render call. drawCalls and triangles count the camera's passes
+    // (scene, particles, UI); the shadow map's draws are counted apart.
     int drawCalls = 0;
     int64_t triangles = 0;
     int shadowDrawCalls = 0;
+    int64_t shadowTriangles = 0;
+    int culledDraws = 0;  // items outside the view that were not drawn
     int particles = 0;
     int uiVertices = 0;
     int skippedDraws = 0;  // draw items naming a mesh that does not exist
@@ -21,6 +25,25 @@ struct RenderStats {
     int textures = 0;
     int64_t frames = 0;
 };
+
+// How much drawing a frame may cost: the player picks one of three presets in the settings.
+enum class QualityLevel { Low = 0, Medium = 1, High = 2 };
+enum class AntiAliasing { None, Smoothing, Multisample };
+
+struct RenderQuality {
+    int shadowMapSize = 2048;  // texels a side
+    // Smoothing is a cheap pass over the finished picture; Multisample draws 4 samples a pixel.
+    AntiAliasing antiAliasing = AntiAliasing::Smoothing;
+    float renderScale = 1.0f;  // of the window's pixels the 3D scene is drawn at, 0.5 to 1
+
+    static RenderQuality For(QualityLevel level);
+    // Sizes and scales a backend can use: shadow maps 512 to 4096, scales 0.5 to 1.
+    RenderQuality Clamped() const;
+    bool operator==(const RenderQuality&) const = default;
+};
+
+const char* QualityName(QualityLevel level);  // "low", "medium", "high"
+bool ParseQualityName(std::string_view text, QualityLevel& level);
 
 // Draws a RenderFrame. Knows nothing about scene objects: callers fill the plain frame data.
 class RenderBackend {
@@ -40,6 +63,9 @@ public:
     virtual void DestroyTexture(TextureHandle handle) = 0;
 
     virtual void Render(const RenderFrame& frame) = 0;
+    // Takes effect from the next frame.
+    virtual void SetQuality(const RenderQuality& value) { quality = value.Clamped(); }
+    const RenderQuality& Quality() const { return quality; }
     // The last rendered frame, rows bottom-up. Call before the window swaps buffers.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 
@@ -50,6 +76,7 @@ protected:
     void SkipMissingMesh(MeshHandle handle);
 
     RenderStats stats;
+    RenderQuality quality;
 
 private:
     std::vector<uint32_t> reportedMissing;

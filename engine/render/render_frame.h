@@ -68,6 +68,9 @@ struct DrawItem {
     glm::vec3 emission{0.0f};
     TextureHandle texture;
     bool castsShadows = true;  // opaque items only
+    // Pose and shape unchanged for a while: a backend may keep its shadow from earlier frames.
+    bool stationary = false;
+    MeshHandle shadowMesh;  // what the shadow map draws instead, when set (a steadier detail level)
 };
 
 struct ParticleSprite {

@@ -1,9 +1,17 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/assets/asset_database.h"
+#include "engine/assets/mesh_library.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/font.h"
 #include "engine/render/image_io.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -38,6 +46,42 @@ void Remove(std::vector<T*>& list, T& item) {
     std::erase(list, &item);
 }
 vec4 ToVec(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// Sphere rings and segments of each detail level, finest first; cylinders and cones use the
+// segments.
+constexpr int kRoundSegments[4] = {24, 16, 12, 8};
+constexpr int kSphereRings[4] = {16, 10, 8, 6};
+constexpr int kShadowLevel = 2;  // soft, coarse shadow texels hide the difference
+// How far a level's outline may stray from the true circle, in pixels.
+constexpr float kOutlineError = 1.0f;
+
+int RoundShapeIndex(const std::string& shape) {
+    if (shape == "sphere") return 0;
+    if (shape == "cylinder") return 1;
+    if (shape == "cone") return 2;
+    return -1;
+}
+
+// The coarsest level whose polygon stays within kOutlineError of a circle this many pixels wide.
+int DetailLevel(float radiusPixels) {
+    if (!(radiusPixels > kOutlineError)) return 3;
+    const float needed = glm::pi<float>() / std::acos(1.0f - kOutlineError / radiusPixels);
+    for (int level = 3; level > 0; --level)
+        if (static_cast<float>(kRoundSegments[level]) >= needed) return level;
+    return 0;
+}
+
+// The scale that turns a shape's unit mesh into the sized one; false for shapes that do not
+// scale that way (a capsule's caps stay round) or a size too thin to invert for the normals.
+bool UnitShapeScale(const std::string& shape, vec3 size, vec3& scale) {
+    size = glm::abs(size);
+    if (shape == "box" || shape == "cube") scale = size;
+    else if (shape == "sphere") scale = vec3(size.x);  // a sphere's size is its diameter
+    else if (shape == "cylinder" || shape == "cone") scale = {size.x, size.y, size.x};
+    else if (shape == "plane") scale = {size.x, 1.0f, size.z};
+    else return false;
+    return scale.x > 1e-5f && scale.y > 1e-5f && scale.z > 1e-5f && std::isfinite(scale.x + scale.y + scale.z);
+}
 }  // namespace
 
 RenderSystem::RenderSystem(World& w, std::unique_ptr<RenderBackend> b)
@@ -82,7 +126,40 @@ void RenderSystem::SetViewport(glm::ivec2 pixels) {
 
 void RenderSystem::OnObjectTeardown(SceneObject&) {}
 
-MeshHandle RenderSystem::MeshFor(MeshRenderer& r) {
+MeshHandle RenderSystem::RoundShapeLevel(int shape, int level) {
+    MeshHandle& handle = roundShapes[shape][level];
+    if (!handle) {
+        const int segments = kRoundSegments[level];
+        const MeshData mesh = shape == 0   ? MakeSphere(0.5f, segments, kSphereRings[level])
+                              : shape == 1 ? MakeCylinder(0.5f, 1.0f, segments)
+                                           : MakeCone(0.5f, 1.0f, segments);
+        handle = backend->CreateMesh(mesh);
+    }
+    return handle;
+}
+
+MeshHandle RenderSystem::MeshFor(MeshRenderer& r, vec3& scale, MeshHandle& shadowMesh) {
+    scale = vec3(1);
+    shadowMesh = {};
+    if (!r.HasOwnMesh() && r.DeformerCount() == 0 && UnitShapeScale(r.mesh, r.size, scale)) {
+        if (const int shape = RoundShapeIndex(r.mesh); shape >= 0) {
+            const glm::mat4& world = r.transform.LocalToWorld();
+            const float widest = std::max({glm::length(vec3(world[0])) * scale.x,
+                                           glm::length(vec3(world[1])) * scale.y,
+                                           glm::length(vec3(world[2])) * scale.z});
+            float radius = 0.5f * widest * pixelsPerRadius;
+            if (!orthographic) radius /= std::max(glm::distance(vec3(world[3]), frame.camera.position), 0.01f);
+            shadowMesh = RoundShapeLevel(shape, kShadowLevel);
+            return RoundShapeLevel(shape, DetailLevel(radius));
+        }
+        const MeshData* unit = MeshLibrary::Instance().Get(r.mesh, vec3(1));
+        if (unit) {
+            auto it = sharedMeshes.find(unit);
+            if (it == sharedMeshes.end()) it = sharedMeshes.emplace(unit, backend->CreateMesh(*unit)).first;
+            return it->second;
+        }
+    }
+    scale = vec3(1);
     const MeshData* data = r.Mesh();
     if (!data) return {};
     if (r.HasOwnMesh()) {
@@ -107,6 +184,8 @@ void RenderSystem::Gather() {
         frame.camera = cam->ToRenderCamera();
         frame.clearColor = ToVec(cam->backgroundColor);
     }
+    orthographic = frame.camera.projection[3][3] != 0.0f;
+    pixelsPerRadius = 0.5f * static_cast<float>(frame.viewport.y) * std::abs(frame.camera.projection[1][1]);
     for (Light* l : Lights()) {
         if (l->type == LightType::Directional) {
             DirectionalLight d;
@@ -126,9 +205,22 @@ void RenderSystem::Gather() {
     }
     for (MeshRenderer* r : Renderers()) {
         DrawItem item;
-        item.mesh = MeshFor(*r);
+        vec3 scale;
+        item.mesh = MeshFor(*r, scale, item.shadowMesh);
         if (!item.mesh) continue;
         item.model = r->transform.LocalToWorld();
+        if (scale != vec3(1)) item.model = glm::scale(item.model, scale);
+        // Detail levels change as the camera moves; the shape the shadow map draws does not.
+        const MeshHandle shape = item.shadowMesh ? item.shadowMesh : item.mesh;
+        if (item.model == r->drawnModel && shape == r->drawnMesh && r->MeshVersion() == r->drawnVersion) {
+            if (r->stillFrames < kStillFrames) ++r->stillFrames;
+        } else {
+            r->drawnModel = item.model;
+            r->drawnMesh = shape;
+            r->drawnVersion = r->MeshVersion();
+            r->stillFrames = 0;
+        }
+        item.stationary = r->stillFrames >= kStillFrames;
         item.baseColor = ToVec(r->EffectiveColor());
         const Material* m = r->SharedMaterial();
         item.emission = m ? vec3(m->emission.r, m->emission.g, m->emission.b) : vec3(0);
@@ -153,14 +245,41 @@ void RenderSystem::Gather() {
         frame.particleBatches.push_back(batch);
     }
     if (uiPass) uiPass(frame.ui, frame.viewport);
+    if (!overlayText.empty()) AppendOverlay();
+}
+
+void RenderSystem::AppendOverlay() {
+    if (!overlayFont && !overlayFontFailed) {
+        overlayFont = Font::Load(AssetDatabase::Instance().Resolve("fonts/DejaVuSans.ttf"), 32.0f);
+        if (overlayFont && !overlayFont->CreateTexture(*backend)) overlayFont.reset();
+        overlayFontFailed = !overlayFont;
+        if (overlayFontFailed) Log::Warning("The frame statistics font could not be loaded; they are not drawn.");
+    }
+    if (!overlayFont) return;
+    TextStyle style;
+    style.size = std::clamp(static_cast<float>(frame.viewport.y) / 40.0f, 12.0f, 28.0f);
+    style.richText = false;
+    style.align = TextAlign::Left;
+    const glm::vec2 size = overlayFont->Measure(overlayText, style);
+    const float pad = style.size * 0.4f;
+    const UiRect box{(static_cast<float>(frame.viewport.x) - size.x) * 0.5f - pad,
+                     static_cast<float>(frame.viewport.y) - size.y - 3.0f * pad, size.x + 2.0f * pad,
+                     size.y + 2.0f * pad};
+    frame.ui.AddQuad(box, {0.0f, 0.0f, 0.0f, 0.6f});
+    overlayFont->AppendText(frame.ui, overlayText, {box.x + pad, box.y + pad, size.x, size.y}, style);
 }
 
 void RenderSystem::Render() {
+    const auto start = std::chrono::steady_clock::now();
     for (MeshHandle h : releasedMeshes) backend->DestroyMesh(h);
     releasedMeshes.clear();
-    if (!enabled) return;
+    if (!enabled) {
+        lastRenderSeconds = 0;
+        return;
+    }
     Gather();
     backend->Render(frame);
+    lastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!screenshotPath.empty()) {
         WriteScreenshot(screenshotPath);
         screenshotPath.clear();

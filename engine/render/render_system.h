@@ -15,6 +15,7 @@ class MeshRenderer;
 class Camera;
 class Light;
 class ParticleSystem;
+class Font;
 
 // Gathers the enabled cameras, renderers, lights and particle systems into a frame for the
 // backend (OpenGL in the window, the null backend headless) at the render point of the frame.
@@ -35,6 +36,8 @@ public:
     static Camera* MainCamera();
 
     RenderBackend& Backend() { return *backend; }
+    // From the next frame on; see RenderQuality.
+    void SetQuality(const RenderQuality& quality) { backend->SetQuality(quality); }
     const RenderFrame& LastFrame() const { return frame; }
     void SetViewport(glm::ivec2 pixels);
     glm::ivec2 Viewport() const { return frame.viewport; }
@@ -49,12 +52,27 @@ public:
     void RequestScreenshot(std::filesystem::path path) { screenshotPath = std::move(path); }
     bool WriteScreenshot(const std::filesystem::path& path);
 
+    // A few lines drawn over everything at the top of the screen (the frame statistics);
+    // empty draws nothing.
+    void SetOverlayText(std::string text) { overlayText = std::move(text); }
+    const std::string& OverlayText() const { return overlayText; }
+    // Wall-clock seconds the last Render took: gathering the frame and handing it to the backend.
+    double LastRenderSeconds() const { return lastRenderSeconds; }
+
+    // A renderer whose pose and mesh stayed the same this many frames is drawn as stationary.
+    static constexpr uint32_t kStillFrames = 30;
+
     void Render() override;
     void OnObjectTeardown(SceneObject& object) override;
 
 private:
     void Gather();
-    MeshHandle MeshFor(MeshRenderer& r);
+    // The mesh to draw and the scale to draw it at: same-shaped primitives of any size share
+    // one unit mesh, scaled in the model matrix. Round shapes come in detail levels picked by
+    // their size on screen; `shadowMesh` is the level the shadow map draws.
+    MeshHandle MeshFor(MeshRenderer& r, vec3& scale, MeshHandle& shadowMesh);
+    MeshHandle RoundShapeLevel(int shape, int level);
+    void AppendOverlay();
 
     static inline RenderSystem* instance = nullptr;
     World& world;
@@ -63,8 +81,17 @@ private:
     UiPass uiPass;
     std::filesystem::path screenshotPath;
     std::unordered_map<const MeshData*, MeshHandle> sharedMeshes;
+    MeshHandle roundShapes[3][4];  // sphere, cylinder, cone; finest first
+    // Pixels on screen per world unit of radius at one unit of distance (perspective) or at
+    // any distance (orthographic); set per frame.
+    float pixelsPerRadius = 0;
+    bool orthographic = false;
     std::vector<MeshHandle> releasedMeshes;
     bool enabled = true;
+    std::string overlayText;
+    std::unique_ptr<Font> overlayFont;
+    bool overlayFontFailed = false;
+    double lastRenderSeconds = 0;
 };
 
 }  // namespace engine

@@ -188,7 +188,7 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const fs::path& path, std::st
         // Everything up to the journal switch only reads, so a file that turns out not to be
         // ours is moved aside exactly as it was found.
         std::string answer;
-        rc = QueryText(db, "PRAGMA quick_check", answer);
+        rc = QueryText(db, "PRAGMA integrity_check", answer);
         if (rc != SQLITE_ROW) return sqlFailure(rc);
         if (answer != "ok") {
             why = "integrity check: " + answer;
@@ -269,7 +269,7 @@ bool SettingsStore::CheckFile(const fs::path& path, std::string* error, size_t* 
     if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     std::string answer;
-    rc = QueryText(db, "PRAGMA quick_check", answer);
+    rc = QueryText(db, "PRAGMA integrity_check", answer);
     if (rc != SQLITE_ROW) return fail(sqlite3_errmsg(db));
     if (answer != "ok") return fail("integrity check: " + answer);
     sqlite3_stmt* select = nullptr;

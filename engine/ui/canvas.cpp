@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "engine/core/world.h"
@@ -21,7 +23,8 @@ void Canvas::Describe(TypeBuilder<Canvas>& type) {
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .Field("constantScaleFactor", &Canvas::constantScaleFactor)
-        .Field("sortingOrder", &Canvas::sortingOrder);
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("faceCamera", &Canvas::faceCamera);
 }
 
 UISystem* Canvas::System() const { return UISystem::Instance(); }
@@ -66,13 +69,24 @@ RectPlacement Canvas::RootPlacement() const {
     return p;
 }
 
+glm::mat4 Canvas::PlaneToWorld() const {
+    const glm::mat4& world = transform.LocalToWorld();
+    const Camera* camera = faceCamera ? Camera::Main() : nullptr;
+    if (!camera) return world;
+    const glm::mat4 turn = glm::mat4_cast(camera->transform.Rotation());
+    glm::mat4 m(1.0f);
+    for (int i = 0; i < 3; ++i) m[i] = turn[i] * glm::length(vec3(world[i]));
+    m[3] = world[3];
+    return m;
+}
+
 bool Canvas::CanvasToScreen(vec2 canvasPoint, vec2& screenPoint) const {
     if (!IsWorldSpace()) {
         screenPoint = canvasPoint;
         return true;
     }
     const UISystem* ui = System();
-    const vec3 world = vec3(transform.LocalToWorld() * vec4(canvasPoint, 0.0f, 1.0f));
+    const vec3 world = vec3(PlaneToWorld() * vec4(canvasPoint, 0.0f, 1.0f));
     const glm::mat4 vp = ui ? ui->WorldViewProjection() : glm::mat4(1);
     const vec3 s = engine::WorldToScreenPoint(vp, world, ScreenSize());
     screenPoint = vec2(s);
@@ -87,7 +101,7 @@ bool Canvas::ScreenToCanvas(vec2 screenPoint, vec2& canvasPoint) const {
     // The pointer's ray, unprojected straight into the canvas's own space.
     const UISystem* ui = System();
     const glm::mat4 vp = ui ? ui->WorldViewProjection() : glm::mat4(1);
-    const glm::mat4 toLocal = glm::inverse(vp * transform.LocalToWorld());
+    const glm::mat4 toLocal = glm::inverse(vp * PlaneToWorld());
     const vec2 screen = ScreenSize();
     const vec2 ndc = vec2(screenPoint.x / screen.x, screenPoint.y / screen.y) * 2.0f - 1.0f;
     const vec4 nearPoint = toLocal * vec4(ndc, -1.0f, 1.0f);

@@ -15,7 +15,9 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // 0 follows the width, 1 the height). A world canvas lies in its object's XY plane, one unit per
 // world unit of its transform, and is projected with the UI system's world camera.
 // Canvases below another canvas are laid out as part of it. Screen canvases draw over world
-// canvases, in sortingOrder, then in tree order.
+// canvases, in sortingOrder, then in tree order. A world canvas with faceCamera keeps its place
+// and size but turns its face to the main camera, so a panel reads the right way round from
+// wherever it is seen.
 class Canvas : public Component {
 public:
     static void Describe(TypeBuilder<Canvas>& type);
@@ -26,6 +28,7 @@ public:
     float matchWidthOrHeight = 0.5f;
     float constantScaleFactor = 1;  // pixels per unit with ConstantPixelSize
     int sortingOrder = 0;
+    bool faceCamera = false;  // world canvases only
 
     // Pixels per canvas unit (1 for world canvases).
     float ScaleFactor() const;
@@ -46,6 +49,8 @@ protected:
 
 private:
     UISystem* System() const;
+    // The canvas plane's own space into the world.
+    glm::mat4 PlaneToWorld() const;
 };
 
 }  // namespace engine

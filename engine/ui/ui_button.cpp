@@ -10,8 +10,11 @@ void UIButton::Describe(TypeBuilder<UIButton>& type) {
     type.Field("interactable", &UIButton::interactable)
         .Field("targetGraphic", &UIButton::targetGraphic)
         .Field("pressedTint", &UIButton::pressedTint)
+        .Field("hoveredTint", &UIButton::hoveredTint)
         .Field("disabledTint", &UIButton::disabledTint)
         .Event("OnClick", &UIButton::OnClick)
+        .Event("OnHoverEnter", &UIButton::OnHoverEnter)
+        .Event("OnHoverExit", &UIButton::OnHoverExit)
         .Method("SetInteractable", &UIButton::SetInteractable);
 }
 
@@ -40,7 +43,21 @@ UIGraphic* UIButton::Graphic() const {
 void UIButton::ApplyTint() {
     UIGraphic* g = Graphic();
     if (!g) return;
-    g->tint = !IsInteractable() ? disabledTint : pressed ? pressedTint : vec4(1);
+    g->tint = !IsInteractable() ? disabledTint : pressed ? pressedTint : hovered ? hoveredTint : vec4(1);
+}
+
+void UIButton::OnPointerEnter(const PointerEventData&) {
+    if (hovered) return;
+    hovered = true;
+    ApplyTint();
+    if (IsInteractable()) OnHoverEnter.Invoke();
+}
+
+void UIButton::OnPointerExit(const PointerEventData&) {
+    if (!hovered) return;
+    hovered = false;
+    ApplyTint();
+    OnHoverExit.Invoke();
 }
 
 void UIButton::OnPointerDown(const PointerEventData&) {
@@ -62,6 +79,11 @@ void UIButton::OnEnable() { ApplyTint(); }
 
 void UIButton::OnDisable() {
     pressed = false;
+    // Switched off under the pointer: it has left as far as listeners know.
+    if (hovered) {
+        hovered = false;
+        OnHoverExit.Invoke();
+    }
     if (UIGraphic* g = Graphic()) g->tint = vec4(1);
 }
 

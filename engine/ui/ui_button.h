@@ -6,7 +6,8 @@
 namespace engine {
 
 // Raises OnClick when a press that began on it is released on it, while it is interactable
-// (its own flag and every canvas group above). Tints its graphic while pressed or disabled.
+// (its own flag and every canvas group above). Tints its graphic while pressed, hovered or
+// disabled; raises OnHoverEnter and OnHoverExit as the pointer comes over it and leaves.
 class UIButton : public Component, public PointerHandler {
 public:
     static void Describe(TypeBuilder<UIButton>& type);
@@ -14,13 +15,19 @@ public:
     bool interactable = true;
     Ref<UIGraphic> targetGraphic;  // empty: the graphic on the button's own object
     vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
+    vec4 hoveredTint{1.0f};
     vec4 disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
     Event<> OnClick;
+    Event<> OnHoverEnter;
+    Event<> OnHoverExit;
 
     bool IsInteractable() const;
     void SetInteractable(bool value);
     bool IsPressed() const { return pressed; }
+    bool IsHovered() const { return hovered; }
 
+    void OnPointerEnter(const PointerEventData& data) override;
+    void OnPointerExit(const PointerEventData& data) override;
     void OnPointerDown(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
     void OnPointerClick(const PointerEventData& data) override;
@@ -34,6 +41,7 @@ private:
     UIGraphic* Graphic() const;
     void ApplyTint();
     bool pressed = false;
+    bool hovered = false;
 };
 
 }  // namespace engine

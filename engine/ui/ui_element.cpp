@@ -48,6 +48,7 @@ void UIElement::Describe(TypeBuilder<UIElement>& type) {
     });
     type.Field("showAnimation", &UIElement::showAnimation)
         .Field("hideAnimation", &UIElement::hideAnimation)
+        .Field("unscaledTime", &UIElement::unscaledTime)
         .Event("OnShow", &UIElement::OnShow)
         .Event("OnHide", &UIElement::OnHide)
         .Event("OnShowComplete", &UIElement::OnShowComplete)
@@ -189,7 +190,7 @@ void UIElement::OnCreate() { Capture(); }
 
 void UIElement::OnUpdate() {
     if (phase == Phase::Idle || !running) return;
-    elapsed += Time::DeltaTime();
+    elapsed += unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
     const float delay = NonNegative(running->delay);
     const float duration = NonNegative(running->duration);
     if (elapsed >= delay + duration) {

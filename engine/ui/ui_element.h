@@ -45,6 +45,9 @@ public:
 
     UIElementAnimation showAnimation;
     UIElementAnimation hideAnimation;
+    // Animates on the wall clock's pace rather than the game clock's, so menus and popups that
+    // stop the game still come and go.
+    bool unscaledTime = false;
     Event<> OnShow;
     Event<> OnHide;
     Event<> OnShowComplete;

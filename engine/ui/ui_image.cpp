@@ -8,7 +8,8 @@
 namespace engine {
 
 void UIImage::Describe(TypeBuilder<UIImage>& type) {
-    RegisterEnum<UIImageType>({{"Simple", UIImageType::Simple}, {"Filled", UIImageType::Filled}});
+    RegisterEnum<UIImageType>(
+        {{"Simple", UIImageType::Simple}, {"Filled", UIImageType::Filled}, {"Sliced", UIImageType::Sliced}});
     RegisterEnum<UIFillMethod>({{"Horizontal", UIFillMethod::Horizontal},
                                 {"Vertical", UIFillMethod::Vertical},
                                 {"Radial360", UIFillMethod::Radial360}});
@@ -19,6 +20,8 @@ void UIImage::Describe(TypeBuilder<UIImage>& type) {
         .Field("fillOrigin", &UIImage::fillOrigin)
         .Field("fillClockwise", &UIImage::fillClockwise)
         .Field("fillAmount", &UIImage::fillAmount)
+        .Field("sliceBorder", &UIImage::sliceBorder)
+        .Field("sliceScale", &UIImage::sliceScale)
         .Method("SetFillAmount", &UIImage::SetFillAmount)
         .Method("SetSprite", &UIImage::SetSprite);
 }
@@ -86,6 +89,42 @@ void UIImage::FillTriangles(std::vector<vec2>& out) const {
                 previous = next;
             }
             return;
+        }
+    }
+}
+
+void UIImage::SlicedTriangles(vec2 rectPixels, vec2 spritePixels, float pixelsPerSpritePixel,
+                              std::vector<vec2>& positions, std::vector<vec2>& uvs) const {
+    positions.clear();
+    uvs.clear();
+    auto finite = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    const vec2 rect{finite(rectPixels.x), finite(rectPixels.y)};
+    const vec2 sprite{finite(spritePixels.x), finite(spritePixels.y)};
+    if (rect.x <= 0 || rect.y <= 0 || sprite.x <= 0 || sprite.y <= 0) return;
+    const float scale = finite(pixelsPerSpritePixel);
+    // Border widths in sprite pixels, each pair no wider than the sprite.
+    vec4 b{finite(sliceBorder.x), finite(sliceBorder.y), finite(sliceBorder.z), finite(sliceBorder.w)};
+    if (b.x + b.z > sprite.x) b.x = b.z = sprite.x * 0.5f;
+    if (b.y + b.w > sprite.y) b.y = b.w = sprite.y * 0.5f;
+    // On screen, as fractions of the rectangle; a pair wider than the rectangle shares it.
+    float l = b.x * scale / rect.x, r = b.z * scale / rect.x;
+    float d = b.y * scale / rect.y, t = b.w * scale / rect.y;
+    if (l + r > 1) {
+        const float k = 1 / (l + r);
+        l *= k, r *= k;
+    }
+    if (d + t > 1) {
+        const float k = 1 / (d + t);
+        d *= k, t *= k;
+    }
+    const float xs[4] = {0, l, 1 - r, 1}, ys[4] = {0, d, 1 - t, 1};
+    const float us[4] = {0, b.x / sprite.x, 1 - b.z / sprite.x, 1};
+    const float vs[4] = {0, b.y / sprite.y, 1 - b.w / sprite.y, 1};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            AddQuad(positions, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]});
+            AddQuad(uvs, {us[i], vs[j]}, {us[i + 1], vs[j + 1]});
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_element_group.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_stack.h"
 #include "engine/ui/ui_text.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void RegisterUITypes(TypeRegistry& registry) {
     registry.Register<UIElement>("UIElement");
     registry.Register<RectTransform>("RectTransform");
     registry.Register<Canvas>("Canvas");
+    registry.Register<UIStack>("UIStack");
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_graphic.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_stack.h"
 #include "engine/ui/ui_text.h"
 
 namespace engine {
@@ -147,6 +148,7 @@ void UISystem::Visit(SceneObject& object, const Canvas& canvas, const RectPlacem
                      float alpha, bool blocks, bool interactable) {
     if (!object.ActiveInHierarchy() || object.IsDestroyed()) return;
     RectPlacement p = parent;
+    if (auto* stack = object.GetComponent<UIStack>(); stack && stack->IsEnabled()) stack->Arrange();
     if (&object != &canvas.sceneObject)
         if (const auto* rt = object.GetComponent<RectTransform>()) p = RectTransform::Place(parent, *rt);
     if (const auto* g = object.GetComponent<CanvasGroup>(); g && g->IsEnabled()) {
@@ -271,13 +273,41 @@ void UISystem::DispatchPointer() {
     }
 }
 
+void UISystem::DispatchHover() {
+    const PointerSource* in = PointerSource::Instance();
+    const vec2 position = in->Pointer().position;
+    hoverPosition = position;
+    Component* handler = FindHandler(TopGraphicAt(position));
+    SceneObject* over = handler ? &handler->sceneObject : nullptr;
+    if (over == hoverTarget.Get()) return;
+    const PointerEventData data{position, position, vec2(0)};
+    auto tell = [&](SceneObject* object, bool enter) {
+        if (!object) return;
+        for (const auto& c : object->Components()) {
+            if (!c->IsEnabled() || c->IsDestroyed()) continue;
+            if (PointerHandler* h = AsHandler(c.get())) enter ? h->OnPointerEnter(data) : h->OnPointerExit(data);
+        }
+    };
+    tell(hoverTarget.Get(), false);
+    hoverTarget = over;
+    tell(over, true);
+}
+
 void UISystem::UpdateUI(float) {
     // Layout is only needed here to route the pointer; hit tests and drawing lay out on demand.
     const PointerSource* in = PointerSource::Instance();
-    if (in && (in->Pointer().down || in->Pointer().up || pressing)) {
+    if (!in) return;
+    const PointerState pointer = in->Pointer();
+    // Hover follows the pointer's moves, and lets go of what was switched off under it.
+    const SceneObject* hovered = hoverTarget.Get();
+    const bool hoverChanged = pointer.position != hoverPosition || (hovered && !hovered->ActiveInHierarchy());
+    if (pointer.down || pointer.up || pressing || hoverChanged) {
         Layout();
-        DispatchPointer();
-        Layout();  // handlers may have moved things
+        DispatchHover();
+        if (pointer.down || pointer.up || pressing) {
+            DispatchPointer();
+            Layout();  // handlers may have moved things
+        }
     }
 }
 
@@ -296,8 +326,8 @@ void UISystem::ReleaseRenderResources() {
     const bool ownerAlive = resourceOwner && RenderSystem::Instance() &&
                             &RenderSystem::Instance()->Backend() == resourceOwner;
     if (ownerAlive) {
-        for (const auto& [path, id] : sprites)
-            if (id) resourceOwner->DestroyTexture(TextureHandle{id});
+        for (const auto& [path, sprite] : sprites)
+            if (sprite.texture) resourceOwner->DestroyTexture(TextureHandle{sprite.texture});
         for (const auto& [path, font] : fonts)
             if (font && font->Texture()) resourceOwner->DestroyTexture(font->Texture());
     }
@@ -306,15 +336,21 @@ void UISystem::ReleaseRenderResources() {
     resourceOwner = nullptr;
 }
 
-TextureHandle UISystem::SpriteTexture(const std::string& path, RenderBackend* backend) {
+TextureHandle UISystem::SpriteTexture(const std::string& path, RenderBackend* backend, glm::ivec2* size) {
+    if (size) *size = glm::ivec2(0);
     if (path.empty() || !backend) return {};
-    if (auto it = sprites.find(path); it != sprites.end()) return TextureHandle{it->second};
-    uint32_t id = 0;
-    if (auto image = LoadImageRgba(AssetDatabase::Instance().Resolve(path)))
-        id = backend->CreateTexture(image->width, image->height, image->rgba.data(), true).id;
-    if (!id) Log::Error("UI sprite " + path + " could not be loaded; it draws as plain colour.");
-    sprites.emplace(path, id);
-    return TextureHandle{id};
+    auto it = sprites.find(path);
+    if (it == sprites.end()) {
+        Sprite sprite;
+        if (auto image = LoadImageRgba(AssetDatabase::Instance().Resolve(path))) {
+            sprite.texture = backend->CreateTexture(image->width, image->height, image->rgba.data(), true).id;
+            if (sprite.texture) sprite.size = {image->width, image->height};
+        }
+        if (!sprite.texture) Log::Error("UI sprite " + path + " could not be loaded; it draws as plain colour.");
+        it = sprites.emplace(path, sprite).first;
+    }
+    if (size) *size = it->second.size;
+    return TextureHandle{it->second.texture};
 }
 
 const Font* UISystem::FontFor(const std::string& path, RenderBackend* backend) {
@@ -328,16 +364,24 @@ const Font* UISystem::FontFor(const std::string& path, RenderBackend* backend) {
 
 void UISystem::AppendImage(UiDrawList& list, const UIDrawNode& node, const UIImage& image, vec4 color,
                            RenderBackend* backend) {
-    image.FillTriangles(fillScratch);
-    if (fillScratch.empty()) return;
-    const TextureHandle texture = SpriteTexture(image.sprite, backend);
-    UiVertex* out = list.Append(texture, static_cast<uint32_t>(fillScratch.size()));
+    glm::ivec2 spriteSize{0};
+    const TextureHandle texture = SpriteTexture(image.sprite, backend, &spriteSize);
     const auto& c = node.corners;  // bottom-left, top-left, top-right, bottom-right
+    const bool sliced = image.imageType == UIImageType::Sliced && texture;
+    if (sliced) {
+        const vec2 rectPixels{glm::length(c[3] - c[0]), glm::length(c[1] - c[0])};
+        image.SlicedTriangles(rectPixels, vec2(spriteSize), image.sliceScale * node.pixelsPerUnit, fillScratch,
+                              uvScratch);
+    } else {
+        image.FillTriangles(fillScratch);
+    }
+    if (fillScratch.empty()) return;
+    UiVertex* out = list.Append(texture, static_cast<uint32_t>(fillScratch.size()));
     for (size_t i = 0; i < fillScratch.size(); ++i) {
-        const vec2 uv = fillScratch[i];
-        const vec2 bottom = glm::mix(c[0], c[3], uv.x);
-        const vec2 top = glm::mix(c[1], c[2], uv.x);
-        out[i] = {glm::mix(bottom, top, uv.y), uv, color};
+        const vec2 p = fillScratch[i];
+        const vec2 bottom = glm::mix(c[0], c[3], p.x);
+        const vec2 top = glm::mix(c[1], c[2], p.x);
+        out[i] = {glm::mix(bottom, top, p.y), sliced ? uvScratch[i] : p, color};
     }
 }
 

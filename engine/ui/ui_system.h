@@ -97,11 +97,13 @@ private:
     Component* FindHandler(UIGraphic* graphic) const;
     UIGraphic* TopGraphicAt(vec2 screenPoint) const;  // in the last layout
     void DispatchPointer();
+    void DispatchHover();
     void AppendImage(UiDrawList& list, const UIDrawNode& node, const UIImage& image, vec4 color,
                      RenderBackend* backend);
     void AppendText(UiDrawList& list, const UIDrawNode& node, const UIText& text, vec4 color,
                     RenderBackend* backend);
-    TextureHandle SpriteTexture(const std::string& path, RenderBackend* backend);
+    // The texture of a sprite and its size in pixels (0 x 0 when it did not load).
+    TextureHandle SpriteTexture(const std::string& path, RenderBackend* backend, glm::ivec2* size = nullptr);
     const Font* FontFor(const std::string& path, RenderBackend* backend);
     void ReleaseRenderResources();
 
@@ -121,13 +123,19 @@ private:
 
     RenderSystem* renderer = nullptr;
     RenderBackend* resourceOwner = nullptr;  // where the cached textures live
-    std::unordered_map<std::string, uint32_t> sprites;  // texture ids; 0 when unloadable
+    struct Sprite {
+        uint32_t texture = 0;  // 0 when unloadable
+        glm::ivec2 size{0};
+    };
+    std::unordered_map<std::string, Sprite> sprites;
     std::unordered_map<std::string, std::unique_ptr<Font>> fonts;  // null when unloadable
-    std::vector<vec2> fillScratch;
+    std::vector<vec2> fillScratch, uvScratch;
 
     Ref<Component> pressTarget;
     PointerEventData press;
     bool pressing = false;
+    Ref<SceneObject> hoverTarget;  // the object whose handlers the pointer is over
+    vec2 hoverPosition{-1};
 };
 
 }  // namespace engine

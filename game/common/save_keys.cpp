@@ -57,4 +57,9 @@ const std::string& SaveKeys::GoldKey() {
     return key;
 }
 
+const std::string& SaveKeys::GraphicsQualityKey() {
+    static const std::string key = "GRAPHICS_QUALITY";
+    return key;
+}
+
 }  // namespace game

@@ -51,6 +51,7 @@ struct SaveKeys {
     static std::string HintKey(int hintIndex);                    // "HINT_" + index
     static std::string ResourceKey(std::string_view resourceId);  // id + "_RESOURCE"
     static const std::string& GoldKey();                          // "GOLD_VCURRENCY"
+    static const std::string& GraphicsQualityKey();               // "GRAPHICS_QUALITY"
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/camera/camera_rig.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
+#include "game/minigames/fallen_pieces.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/resources/destructable_resource.h"
 #include "game/resources/resource_chunk.h"
@@ -207,6 +208,7 @@ void LevelFloor::Handle(engine::SceneObject& fallen) {
         return;
     }
     if (StopDestructiblePiece(fallen, body)) return;
+    if (CatchFallenCannonPiece(fallen, body)) return;
     engine::Log::Warning("LevelFloor: " + fallen.Path() + " fell off the level; it is switched off.");
     fallen.SetActive(false);
 }

@@ -22,12 +22,13 @@ public:
 
     void IncreaseTicketsCount();
     int GetTickets() const { return curTickets; }
+    bool Collected() const { return requiredTickets > 0 && curTickets >= requiredTickets; }
 
 protected:
     void OnStart() override;
 
 private:
-    engine::Routine IncreasingTickets();
+    engine::Routine IncreasingTickets(int ticket);
 
     int curTickets = 0;
 };

@@ -9,17 +9,22 @@
 #include "game/audio/music_manager.h"
 #include "game/audio/sfx_manager.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/pause_menu.h"
 
 namespace game {
 
 void GameSettingsManager::Describe(engine::TypeBuilder<GameSettingsManager>& type) {
     type.Field("settingsBtnUIE", &GameSettingsManager::settingsBtnUIE)
         .Field("settingsPanelUIE", &GameSettingsManager::settingsPanelUIE)
+        .Field("settingsBackdropUIE", &GameSettingsManager::settingsBackdropUIE)
         .Field("musicManager", &GameSettingsManager::musicManager)
         .Field("musicLabel", &GameSettingsManager::musicLabel)
         .Field("sfxLabel", &GameSettingsManager::sfxLabel)
         .Method("SetSettingsBTN", &GameSettingsManager::SetSettingsBTN)
+        .Method("PressSettingsButton", &GameSettingsManager::PressSettingsButton)
         .Method("ToggleSettingsPanel", &GameSettingsManager::ToggleSettingsPanel)
+        .Method("OpenSettingsPanel", &GameSettingsManager::OpenSettingsPanel)
+        .Method("CloseSettingsPanel", &GameSettingsManager::CloseSettingsPanel)
         .Method("ToggleMusic", &GameSettingsManager::ToggleMusic)
         .Method("ToggleSFX", &GameSettingsManager::ToggleSFX);
 }
@@ -29,6 +34,7 @@ void GameSettingsManager::OnCreate() {
     if (engine::UIElement* button = settingsBtnUIE.Get()) button->Hide(true);
     else engine::Log::Warning("GameSettingsManager on " + sceneObject.Path() + " has no settings button.");
     if (engine::UIElement* panel = settingsPanelUIE.Get()) panel->Hide(true);
+    if (engine::UIElement* backdrop = settingsBackdropUIE.Get()) backdrop->Hide(true);
 }
 
 void GameSettingsManager::OnStart() {
@@ -61,22 +67,40 @@ void GameSettingsManager::SetSettingsBTN(bool show) {
         button->Show();
     } else {
         button->Hide();
-        if (engine::UIElement* panel = settingsPanelUIE.Get(); panel && panel->IsVisible()) panel->Hide();
+        CloseSettingsPanel();
     }
 }
 
+void GameSettingsManager::PressSettingsButton() {
+    if (PauseMenu* menu = PauseMenu::Instance.Get(); menu && menu->IsActiveAndEnabled()) menu->TogglePause();
+    else ToggleSettingsPanel();
+}
+
 void GameSettingsManager::ToggleSettingsPanel() {
+    if (IsSettingsPanelOpen()) CloseSettingsPanel();
+    else OpenSettingsPanel();
+}
+
+bool GameSettingsManager::IsSettingsPanelOpen() const {
+    const engine::UIElement* panel = settingsPanelUIE.Get();
+    return panel && panel->IsVisible();
+}
+
+void GameSettingsManager::OpenSettingsPanel() {
     engine::UIElement* panel = settingsPanelUIE.Get();
     if (!panel) {
         engine::Log::Warning("GameSettingsManager on " + sceneObject.Path() + " has no settings panel.");
         return;
     }
-    if (panel->IsVisible()) {
-        panel->Hide();
-    } else {
-        RefreshLabels();
-        panel->Show();
-    }
+    if (panel->IsVisible()) return;
+    RefreshLabels();
+    if (engine::UIElement* backdrop = settingsBackdropUIE.Get()) backdrop->Show();
+    panel->Show();
+}
+
+void GameSettingsManager::CloseSettingsPanel() {
+    if (engine::UIElement* panel = settingsPanelUIE.Get(); panel && panel->IsVisible()) panel->Hide();
+    if (engine::UIElement* backdrop = settingsBackdropUIE.Get(); backdrop && backdrop->IsVisible()) backdrop->Hide();
 }
 
 void GameSettingsManager::ToggleMusic() {

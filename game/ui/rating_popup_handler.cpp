@@ -11,6 +11,7 @@
 #include "engine/ui/ui_element.h"
 #include "game/common/save_keys.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/popup_queue.h"
 
 namespace game {
 
@@ -19,8 +20,10 @@ void RatingPopupHandler::Describe(engine::TypeBuilder<RatingPopupHandler>& type)
         .Field("thanksForRatingUIE", &RatingPopupHandler::thanksForRatingUIE)
         .Field("startsList", &RatingPopupHandler::startsList)
         .Field("storePackageId", &RatingPopupHandler::storePackageId)
+        .Field("storePageAddress", &RatingPopupHandler::storePageAddress)
         .Method("Rate", &RatingPopupHandler::Rate)
-        .Method("HideRatingPup", &RatingPopupHandler::HideRatingPup);
+        .Method("HideRatingPup", &RatingPopupHandler::HideRatingPup)
+        .Method("HighlightStars", &RatingPopupHandler::HighlightStars);
 }
 
 void RatingPopupHandler::OnStart() {
@@ -39,7 +42,7 @@ void RatingPopupHandler::OnDestroy() {
 void RatingPopupHandler::OnLevelStart(int level) {
     if (level <= 1 || engine::Store::GetInt(SaveKeys::PlayerRatedTheGame, 0) != 0) return;
     ShowStars(0);
-    if (engine::UIElement* popup = ratingUIE.Get()) popup->Show();
+    if (engine::UIElement* popup = ratingUIE.Get()) PopupQueue::Request(popup);
     else engine::Log::Warning("RatingPopupHandler on " + sceneObject.Path() + " has no rating popup.");
 }
 
@@ -64,10 +67,18 @@ void RatingPopupHandler::Rate(int rating) {
     const std::string link = StoreLink();
     if (link.empty())
         engine::Log::Warning("RatingPopupHandler has no usable store package identifier (\"" +
-                             storePackageId + "\"); the store page is not opened.");
+                             storePackageId + "\") or page address (\"" + storePageAddress +
+                             "\"); the store page is not opened.");
     else
         engine::Application::OpenURL(link);
-    if (engine::UIElement* thanks = thanksForRatingUIE.Get()) thanks->Show();
+    if (engine::UIElement* thanks = thanksForRatingUIE.Get()) PopupQueue::Request(thanks);
+}
+
+void RatingPopupHandler::HighlightStars(int count) {
+    // Only while asking: a given rating keeps its stars.
+    const engine::UIElement* popup = ratingUIE.Get();
+    if (!popup || !popup->IsVisible()) return;
+    ShowStars(std::clamp(count, 0, static_cast<int>(startsList.size())));
 }
 
 void RatingPopupHandler::HideRatingPup() {
@@ -83,7 +94,9 @@ std::string RatingPopupHandler::StoreLink() const {
         const auto c = static_cast<unsigned char>(id[i]);
         ok = std::isalnum(c) || c == '_' || (c == '.' && id[i - 1] != '.');
     }
-    return ok ? "market://details?id=" + id : std::string();
+    if (!ok) return {};
+    const std::string link = storePageAddress + id;
+    return storePageAddress.starts_with("https://") && engine::Application::IsSafeLink(link) ? link : std::string();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_element.h"
 #include "game/common/save_keys.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/popup_queue.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ void ThanksForPlayingPopup::OnDestroy() {
 
 void ThanksForPlayingPopup::OnLevelStart(int) {
     if (engine::Store::GetInt(SaveKeys::ThanksForPlayingPopup, 0) != 1) return;
-    if (engine::UIElement* popup = thanksDemoPopup.Get()) popup->Show();
+    if (engine::UIElement* popup = thanksDemoPopup.Get()) PopupQueue::Request(popup);
     else engine::Log::Warning("ThanksForPlayingPopup on " + sceneObject.Path() + " has no popup to show.");
     engine::Store::SetInt(SaveKeys::ThanksForPlayingPopup, 0);
 }

@@ -11,7 +11,7 @@ namespace game {
 class LevelManager;
 
 // Thanks the player once after the last level has been finished, at the start of the next
-// cycle's first level.
+// cycle's first level, through the popup queue (after a rating popup asked for at the same start).
 class ThanksForPlayingPopup : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<ThanksForPlayingPopup>& type);

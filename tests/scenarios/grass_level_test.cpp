@@ -1,5 +1,5 @@
-// The first themed level as shipped, played through by hand: each island opens when fed, the
-// orchard's shop sells the second vacuum, which takes the quarry's stones, the farmer's quest
+// The first themed level as shipped, played through by hand: the cannon range's round opens the
+// orchard, each island opens when fed, the orchard's shop sells the second vacuum, which takes the quarry's stones, the farmer's quest
 // completes, the mill turns grass into sand, and the summit's island brings the level's end.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay_cannons.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/project_settings.h"
 #include "engine/assets/template.h"
@@ -18,6 +19,8 @@
 #include "game/construction/stairs_unlocker.h"
 #include "game/construction/resource_factory.h"
 #include "game/inventory/inventory.h"
+#include "game/minigames/cannon_controller.h"
+#include "game/minigames/cannon_targets_manager.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/requirements_quest.h"
 #include "game/resources/spawnable_resource.h"
@@ -96,7 +99,7 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     game::Area* quarry = AreaNamed("Quarry");
     game::Area* summit = AreaNamed("Summit");
     ASSERT_TRUE(orchard && quarry && summit);
-    EXPECT_FALSE(orchard->IsLocked());
+    EXPECT_TRUE(orchard->IsLocked());
     EXPECT_TRUE(quarry->IsLocked());
     EXPECT_TRUE(summit->IsLocked());
     EXPECT_FALSE(Any("Level End")->ActiveInHierarchy());
@@ -112,6 +115,28 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     Give("Grass", 8);
     StandAt(ChildPosition("Wishing Well", "Trigger"), 4.0f);
     EXPECT_TRUE(well->IsFullyConsumed());
+
+    // Sitting at the range's cannon starts its round; keeping the barrel on the boards as they
+    // come up wins it, which opens the orchard for delivery.
+    auto* cannon = Any("Cannon")->GetComponent<game::CannonController>();
+    auto* round = Any("Range Round")->GetComponent<game::CannonTargetsManager>();
+    ASSERT_TRUE(cannon && round);
+    StandAt(ChildPosition("Cannon", "Seat"), 0.5f);
+    EXPECT_TRUE(cannon->IsControlled());
+    for (float t = 0; t < 35 && round->RoundsWon() == 0; t += 1.0f / 60.0f) {
+        engine::vec3 aim{0};
+        const engine::vec3 from = cannon->Muzzle()->transform.Position();
+        if (app::NearestTargetUp(*round, from, cannon->LaunchSpeed(), aim)) {
+            const engine::vec2 e = app::BarrelAnglesFor(
+                *cannon, app::AimDirection(from, aim, cannon->LaunchSpeed(), !cannon->TutorialLearned()));
+            cannon->cannonTransform->transform.SetEulerAngles({e.x, e.y, 0});
+        }
+        Frame();
+    }
+    EXPECT_EQ(round->RoundsWon(), 1);
+    EXPECT_FALSE(orchard->IsLocked());
+    Step(0.5f);
+    EXPECT_TRUE(player->IsControlled());
 
     // Feeding the orchard's pad raises the orchard and opens the quarry's pad.
     Give("Grass", 35);

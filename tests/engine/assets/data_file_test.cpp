@@ -100,6 +100,8 @@ TEST_F(DataFileTest, EachBadValueIsOneErrorLineNamingFileAndObjectAndTheRestLoad
         {R"({ "type": "Probe", "nosuchfield": 1 })", "unknown field"},
         {R"({ "type": "Probe", "counter": "three" })", "expected a whole number"},
         {R"({ "type": "Probe", "counter": 1e12 })", "out of range"},
+        {R"({ "type": "Probe", "counter": 18446744073709551615 })", "out of range"},
+        {R"({ "type": "Probe", "counter": 2e122 })", "out of range"},
         {R"({ "type": "Probe", "amount": [1] })", "expected a number"},
         {R"({ "type": "Probe", "other": "#nobody" })", "names no object"},
         {R"({ "type": "Probe", "other": "plain" })", "expected a reference"},

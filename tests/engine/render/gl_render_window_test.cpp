@@ -254,6 +254,90 @@ TEST_F(GlRenderWindowTest, UpdatedMeshAndTexturedQuadsDrawNewContent) {
     EXPECT_LT(p.At(250, 125).x, 5.0f);
 }
 
+// The kept shadow map holds still casters between frames: one that moves or goes must take its
+// shadow along at once.
+TEST_F(GlRenderWindowTest, AStillCastersShadowFollowsItWhenItMovesAndGoesWhenItGoes) {
+    const MeshHandle ground = backend->CreateMesh(MakePlane({80, 80}, 4));
+    const MeshHandle box = backend->CreateMesh(MakeBox({2, 2, 2}));
+    frame.camera = RenderCamera::LookingAt({0, 14, -10}, {0, 0, 0}, 50.0f, aspect, 0.1f, 100.0f);
+    // A low sun towards the camera: the shadows fall on ground in front of the boxes.
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.2f, -0.7f, -1.0f));
+    frame.directionalLights.push_back({sun, {1, 1, 1}, 1.0f, true});
+    auto at = [&](glm::vec3 centre) { return glm::translate(glm::mat4(1.0f), centre); };
+    // Where the light past a box's upper half meets the ground.
+    auto shadowOf = [&](glm::vec3 centre) {
+        const glm::vec3 p = centre + glm::vec3(0, 0.6f, 0);
+        return p + sun * (p.y / -sun.y);
+    };
+    const glm::vec3 a(-4, 1, 0), b(4, 1, 2), open(0, 0, -6);
+    DrawItem groundItem{ground, glm::mat4(1.0f), {0.6f, 0.8f, 0.5f, 1}};
+    groundItem.stationary = true;
+    DrawItem boxItem{box, at(a), {0.9f, 0.6f, 0.3f, 1}};
+    boxItem.stationary = true;
+    frame.opaque = {groundItem, boxItem};
+    auto dark = [&](const Pixels& p, glm::vec3 spot) {
+        return Luma(p.Patch(ToPixel(spot))) < 0.8f * Luma(p.Patch(ToPixel(open)));
+    };
+
+    Draw();
+    Pixels p = Draw();
+    EXPECT_TRUE(dark(p, shadowOf(a)));
+    EXPECT_FALSE(dark(p, shadowOf(b)));
+
+    frame.opaque[1].model = at(b);
+    frame.opaque[1].stationary = false;  // a moving caster, as the render system marks it
+    p = Draw();
+    EXPECT_FALSE(dark(p, shadowOf(a)));
+    EXPECT_TRUE(dark(p, shadowOf(b)));
+    frame.opaque[1].stationary = true;  // and still again where it stopped
+    Draw();
+    p = Draw();
+    EXPECT_FALSE(dark(p, shadowOf(a)));
+    EXPECT_TRUE(dark(p, shadowOf(b)));
+
+    frame.opaque.pop_back();
+    p = Draw();
+    EXPECT_FALSE(dark(p, shadowOf(b)));
+}
+
+// Each quality draws the scene at the window's size; smoothing and multisampling soften edges,
+// which without them are hard.
+TEST_F(GlRenderWindowTest, EveryQualityFillsTheWindowAndSmoothingSoftensEdges) {
+    const MeshHandle tile = backend->CreateMesh(MakePlane({6, 6}, 1));
+    frame.camera = RenderCamera::LookingAt({0, 10, -0.001f}, {0, 0, 0}, 50.0f, aspect, 0.1f, 50.0f);
+    frame.clearColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    frame.ambientColor = glm::vec3(1.0f);
+    // A flat red diamond on blue: no lights, so every pixel is one of the two unless smoothed.
+    const glm::mat4 diamond = glm::rotate(glm::mat4(1.0f), glm::radians(33.0f), glm::vec3(0, 1, 0));
+    frame.opaque.push_back({tile, diamond, {1, 0, 0, 1}});
+    auto blended = [](const Pixels& p) {
+        return p.Count({0, 0, float(p.width), float(p.height)}, [](glm::vec3 c) {
+            const bool red = c.x > 250 && c.z < 5, blue = c.z > 250 && c.x < 5;
+            return !red && !blue;
+        });
+    };
+    struct Case {
+        RenderQuality quality;
+        bool soft;
+    };
+    const Case cases[] = {{{2048, AntiAliasing::None, 1.0f}, false},
+                          {RenderQuality::For(QualityLevel::Low), true},
+                          {RenderQuality::For(QualityLevel::Medium), true},
+                          {RenderQuality::For(QualityLevel::High), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.quality.renderScale << ", smoothing "
+                                        << static_cast<int>(c.quality.antiAliasing));
+        backend->SetQuality(c.quality);
+        const Pixels p = Draw();
+        ASSERT_EQ(p.width, 960);
+        ASSERT_EQ(p.height, 540);
+        EXPECT_GT(p.Patch(frame.viewport / 2).x, 240.0f);
+        EXPECT_GT(p.At(5, 5).z, 240.0f);
+        if (c.soft) EXPECT_GT(blended(p), 300);
+        else EXPECT_EQ(blended(p), 0);
+    }
+}
+
 TEST_F(GlRenderWindowTest, WindowSurvivesMinimiseAndFocusEventsThenQuits) {
     // Let the server's own map and focus events arrive first so they cannot overtake ours.
     for (int i = 0; i < 5; ++i) {

@@ -114,3 +114,60 @@ TEST_F(RenderComponentsTest, ParticleSystemsPlayBurstStopAndReportPlaying) {
     ps->SetStartLifetime(2);
     EXPECT_FLOAT_EQ(ps->StartLifetime(), 2);
 }
+
+// Same-shaped primitives of any size draw one unit mesh, scaled; round ones get coarser as they
+// get smaller on screen; shapes that do not scale that way keep meshes of their own.
+TEST_F(RenderComponentsTest, SameShapesShareAUnitMeshInDetailLevelsBySizeOnScreen) {
+    LoadSceneText(R"({ "objects": [
+        { "name": "Camera", "position": [0, 0, -10], "components": [ { "type": "Camera", "fieldOfView": 50 } ] },
+        { "name": "Near", "components": [ { "type": "MeshRenderer", "mesh": "sphere", "size": [4, 4, 4] } ] },
+        { "name": "Near Too", "position": [2, 0, 0], "components": [ { "type": "MeshRenderer", "mesh": "sphere", "size": [4.5, 4.5, 4.5] } ] },
+        { "name": "Far", "position": [0, 0, 150], "components": [ { "type": "MeshRenderer", "mesh": "sphere", "size": [1, 1, 1] } ] },
+        { "name": "Box A", "components": [ { "type": "MeshRenderer", "mesh": "box", "size": [1, 2, 3] } ] },
+        { "name": "Box B", "components": [ { "type": "MeshRenderer", "mesh": "box", "size": [5, 1, 1] } ] },
+        { "name": "Flat", "components": [ { "type": "MeshRenderer", "mesh": "box", "size": [5, 0, 1] } ] },
+        { "name": "Pill", "components": [ { "type": "MeshRenderer", "mesh": "capsule", "size": [1, 3, 1] } ] }
+    ] })");
+    Frame();
+    const RenderFrame& f = render->LastFrame();
+    ASSERT_EQ(f.opaque.size(), 7u);
+    auto item = [&](size_t i) { return f.opaque[i]; };
+    EXPECT_EQ(item(0).mesh, item(1).mesh);
+    EXPECT_NE(item(0).mesh, item(2).mesh);
+    EXPECT_EQ(item(3).mesh, item(4).mesh);
+    EXPECT_NE(item(3).mesh, item(5).mesh);  // too thin to scale a unit box to
+    EXPECT_NE(item(6).mesh, item(3).mesh);
+    // The scale lives in the model matrix: the unit sphere is a metre across.
+    EXPECT_NEAR(glm::length(glm::vec3(item(1).model[0])), 4.5f, 1e-4f);
+    EXPECT_NEAR(glm::length(glm::vec3(item(4).model[0])), 5.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(glm::vec3(item(4).model[1])), 1.0f, 1e-4f);
+    // Shadows draw one steady level whatever the camera sees.
+    EXPECT_TRUE(item(0).shadowMesh);
+    EXPECT_EQ(item(0).shadowMesh, item(2).shadowMesh);
+    const int64_t before = render->Backend().Stats().triangles;
+    const MeshHandle farMesh = item(2).mesh;
+    Find("Far")->transform.SetPosition({0, 0, 0});
+    Frame();
+    EXPECT_NE(render->LastFrame().opaque[2].mesh, farMesh);
+    EXPECT_GT(render->Backend().Stats().triangles, before);
+}
+
+TEST_F(RenderComponentsTest, ARendererThatStaysPutIsDrawnStationaryAndOneThatMovesIsNot) {
+    LoadSceneText(R"({ "objects": [
+        { "name": "Rock", "components": [ { "type": "MeshRenderer", "mesh": "sphere" } ] },
+        { "name": "Ball", "components": [ { "type": "MeshRenderer", "mesh": "sphere" } ] }
+    ] })");
+    for (uint32_t i = 0; i <= RenderSystem::kStillFrames; ++i) {
+        Find("Ball")->transform.SetPosition({0, 0.01f * static_cast<float>(i), 0});
+        Frame();
+    }
+    EXPECT_TRUE(render->LastFrame().opaque[0].stationary);
+    EXPECT_FALSE(render->LastFrame().opaque[1].stationary);
+    // A new colour is not a move; a new shape is.
+    Find("Rock")->GetComponent<MeshRenderer>()->SetColor({1, 0, 0, 1});
+    Frame();
+    EXPECT_TRUE(render->LastFrame().opaque[0].stationary);
+    Find("Rock")->GetComponent<MeshRenderer>()->mesh = "box";
+    Frame();
+    EXPECT_FALSE(render->LastFrame().opaque[0].stationary);
+}

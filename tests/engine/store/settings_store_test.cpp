@@ -485,6 +485,8 @@ TEST_F(SettingsStoreTest, CheckingTheFileReadsItBesideTheOpenStoreAndFindsDamage
     const Case cases[] = {
         {"plain text", "level=3\n"},
         {"truncated header", good.substr(0, 60)},
+        // Pages whose table and index disagree on a key read fine row by row.
+        {"index out of step", ReadAll(std::filesystem::path(VV_SOURCE_DIR) / "tests/data/fuzz/store/index-out-of-step-with-table.db")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -139,3 +139,53 @@ TEST_F(UIHitTest, WorldCanvasesProjectThroughTheMainCameraUnderScreenCanvases) {
     EXPECT_EQ(HitAt({640, 360}), "");
     EXPECT_TRUE(ui.Layout().empty());
 }
+
+// The pointer coming over a button and leaving it: the events fire once each way, the tint
+// follows, and a button switched off under the pointer lets go of it.
+TEST_F(UIHitTest, HoverEntersAndLeavesButtonsAsThePointerMoves) {
+    engine::Canvas& canvas = MakeCanvas();
+    auto& image = Image(canvas.sceneObject, "Star", {640, 360}, {100, 100});
+    auto* button = image.sceneObject.AddComponent<engine::UIButton>();
+    button->hoveredTint = {1.2f, 1.2f, 1.2f, 1};
+    int enters = 0, exits = 0;
+    button->OnHoverEnter.AddListener([&] { ++enters; });
+    button->OnHoverExit.AddListener([&] { ++exits; });
+    script.PointerMove({100, 100});
+    Frame();
+    EXPECT_EQ(enters, 0);
+    for (vec2 p : {vec2(630, 350), vec2(650, 370)}) {
+        script.PointerMove(p);
+        Frame();
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_TRUE(button->IsHovered());
+    Frame();
+    EXPECT_EQ(image.tint, button->hoveredTint);
+    script.PointerMove({100, 100});
+    Frame();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(button->IsHovered());
+    script.PointerMove({640, 360});
+    Frame();
+    EXPECT_EQ(enters, 2);
+    image.sceneObject.SetActive(false);
+    Frame();
+    EXPECT_EQ(exits, 2);
+}
+
+// A world canvas seen from behind reads mirrored, unless it faces the camera.
+TEST_F(UIHitTest, AWorldCanvasThatFacesTheCameraReadsTheRightWayRound) {
+    World().CreateObject("Camera").AddComponent<engine::Camera>();  // at the origin, looking +Z
+    engine::SceneObject& sign = World().CreateObject("Sign");
+    sign.transform.SetPosition({0, 0, 10});
+    sign.transform.SetRotation(glm::angleAxis(glm::radians(180.0f), engine::vec3(0, 1, 0)));
+    sign.AddComponent<engine::RectTransform>()->sizeDelta = {4, 2};
+    auto* canvas = sign.AddComponent<engine::Canvas>();
+    canvas->renderMode = engine::CanvasRenderMode::WorldSpace;
+    auto& right = MakeRect(sign, "Right End", {1, 0.5f}, {1, 0.5f}, {-0.5f, 0}, {1, 1});
+    right.sceneObject.AddComponent<engine::UIImage>();
+    EXPECT_LT(right.ScreenRect().Center().x, 640);
+    canvas->faceCamera = true;
+    EXPECT_GT(right.ScreenRect().Center().x, 640);
+    EXPECT_EQ(HitAt({right.ScreenRect().Center().x, 360}), "Right End");
+}

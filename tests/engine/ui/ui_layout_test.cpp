@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_stack.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using engine::RectF;
@@ -105,4 +106,59 @@ TEST_F(UILayoutTest, SafeAreaFollowsTheScreenUntilSetAndStaysOnIt) {
     ui.SetSafeArea({0, 0, -5, 10});
     EXPECT_EQ(ui.SafeArea(), (RectF{0, 0, 1920, 1080}));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+}
+
+// A panel with a stack is as tall as the rows it shows, the rows hang from its top, and a child
+// anchored to an edge (a badge) keeps its place.
+TEST_F(UILayoutTest, AStackFitsItsPanelToTheRowsItShows) {
+    engine::Canvas& canvas = MakeCanvas();
+    auto& panel = MakeRect(canvas.sceneObject, "Panel", vec2(0.5f), vec2(0.5f), {0, 0}, {300, 500});
+    auto* stack = panel.sceneObject.AddComponent<engine::UIStack>();
+    stack->padding = 10;
+    stack->spacing = 4;
+    auto& badge = MakeRect(panel.sceneObject, "Badge", {0.5f, 1}, {0.5f, 1}, {0, 6}, {80, 80}, {0.5f, 0});
+    std::vector<engine::RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(&MakeRect(panel.sceneObject, "Row", vec2(0.5f), vec2(0.5f), {0, 0}, {260, 60}));
+    struct Case {
+        int shown;
+        float height;
+    };
+    for (const Case c : {Case{1, 80}, Case{2, 144}, Case{3, 208}, Case{0, 20}}) {
+        SCOPED_TRACE(testing::Message() << c.shown << " rows");
+        for (int i = 0; i < 3; ++i) rows[i]->sceneObject.SetActive(i < c.shown);
+        ui.Layout();
+        const RectF p = panel.ScreenRect();
+        EXPECT_NEAR(p.height, c.height, 1e-3f);
+        for (int i = 0; i < c.shown; ++i) {
+            const RectF r = rows[i]->ScreenRect();
+            EXPECT_NEAR(p.y + p.height - (r.y + r.height), 10 + 64.0f * static_cast<float>(i), 1e-3f);
+        }
+        // The badge sits on the top edge, whatever the height.
+        EXPECT_NEAR(badge.ScreenRect().y, p.y + p.height + 6, 1e-3f);
+    }
+}
+
+// A sliced image keeps its border at its size and stretches only the middle; a border wider than
+// the rectangle shrinks to fit.
+TEST_F(UILayoutTest, SlicedImagesKeepTheirBordersAtAnySize) {
+    engine::UIImage& image = *World().CreateObject("Panel").AddComponent<engine::UIImage>();
+    image.imageType = engine::UIImageType::Sliced;
+    image.sliceBorder = {20, 10, 20, 10};
+    std::vector<vec2> positions, uvs;
+    image.SlicedTriangles({400, 100}, {128, 64}, 1.0f, positions, uvs);
+    ASSERT_EQ(positions.size(), 54u);  // nine quads
+    ASSERT_EQ(uvs.size(), positions.size());
+    // The bottom-left corner quad: 20 x 10 pixels on screen, 20 x 10 sprite pixels.
+    EXPECT_NEAR(positions[2].x * 400, 20, 1e-3f);
+    EXPECT_NEAR(positions[2].y * 100, 10, 1e-3f);
+    EXPECT_NEAR(uvs[2].x * 128, 20, 1e-3f);
+    EXPECT_NEAR(uvs[2].y * 64, 10, 1e-3f);
+    image.SlicedTriangles({400, 100}, {128, 64}, 2.0f, positions, uvs);
+    EXPECT_NEAR(positions[2].x * 400, 40, 1e-3f);
+    // Too small for its corners: they share the rectangle, and the middle column goes.
+    image.SlicedTriangles({30, 100}, {128, 64}, 1.0f, positions, uvs);
+    EXPECT_EQ(positions.size(), 36u);
+    EXPECT_NEAR(positions[2].x, 0.5f, 1e-4f);
+    image.SlicedTriangles({0, 100}, {128, 64}, 1.0f, positions, uvs);
+    EXPECT_TRUE(positions.empty());
 }

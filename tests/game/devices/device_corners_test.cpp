@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/level_model.h"
+#include "app/level_reader.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/assets/template.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_button.h"
 #include "game/devices/platforms.h"
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_switch.h"
@@ -186,6 +189,67 @@ TEST_F(DeviceCornersTest, BothMirrorsTurnedOntoTheCrystalLightItAndOpenTheVault)
     EXPECT_TRUE(crystal->IsOn());
     Step(2.5f);
     EXPECT_LT(vault->GetPlatformTransform()->Position().y, closed - 1.8f);
+}
+
+TEST_F(DeviceCornersTest, TheSnowsLiftTakesThePlayerUpToTheTerraceAndIsCalledBackWithItsButton) {
+    Load("scenes/snow.json");
+    auto* lift = Nearest<game::Elevator>(vec3(0));
+    ASSERT_NE(lift, nullptr);
+    engine::SceneObject* car = lift->platform.Get();
+    const vec3 low = car->transform.Position();
+    Stand(low + vec3(-2.6f, 0, 0));
+    WalkTo(low);
+    Step(0.3f);
+    EXPECT_TRUE(lift->IsMoving());
+    for (int i = 0; i < 600 && lift->IsMoving(); ++i) {
+        Frame();
+        ASSERT_LT(Flat(Here(), car->transform.Position()), 1.3f) << "carried with the car";
+    }
+    EXPECT_NEAR(car->transform.Position().y, 3.35f, 1e-4f);
+    EXPECT_NEAR(Here().y, 3.5f + 1.08f, 0.1f);
+    // Off onto the terrace, and the car sent down; the button by the top station brings it back.
+    WalkTo(vec3(26.6f, 3.5f, 20.6f));
+    EXPECT_NEAR(Here().y, 3.5f + 1.08f, 0.1f);
+    lift->CallElevator();
+    Step(2.0f);
+    EXPECT_NEAR(car->transform.Position().y, 0.15f, 1e-4f);
+    auto* call = Nearest<game::ElevatorCallTrigger>(vec3(26.6f, 3.5f, 20.2f));
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->ButtonShown());
+    call->callButton->OnClick.Invoke();
+    Step(2.0f);
+    EXPECT_NEAR(car->transform.Position().y, 3.35f, 1e-4f);
+}
+
+// The bot counts on no reward it cannot walk to yet: the nook's snow is out of its reckoning while
+// the pond's gate is shut, wherever the player stands; the terrace's (a lift ride away) and the
+// strip's are in it. Counting the nook from the terrace alone would send the bot down and up again.
+TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens) {
+    Load("scenes/snow.json");
+    auto* gate = Nearest<game::MovablePlatform>(vec3(16.75f, 0.9f, 36.25f));
+    ASSERT_NE(gate, nullptr);
+    app::LevelReader reader;
+    app::LevelSnapshot level;
+    auto inPlay = [&](const std::string& part) {
+        int active = 0, seen = 0;
+        for (const app::Source& s : level.sources)
+            if (s.name.find(part) != std::string::npos) ++seen, active += s.active;
+        EXPECT_GT(seen, 0) << part;
+        return active == seen ? 1 : active == 0 ? 0 : -1;
+    };
+    // From the strip, and from the terrace, where the way to the nook ends short on the floor below.
+    for (vec3 at : {vec3(4, 0, 40), vec3(26.6f, 3.5f, 20.6f)}) {
+        SCOPED_TRACE(testing::Message() << "standing at " << at.x << ", " << at.y << ", " << at.z);
+        Stand(at);
+        reader.Read(World(), level, {}, true);
+        EXPECT_EQ(inPlay("dvSnowNook"), 0);
+        EXPECT_EQ(inPlay("dvSnowTop"), 1);
+        EXPECT_EQ(inPlay("Snow s"), 1);
+    }
+    gate->MoveToEnd();
+    Step(3.0f);
+    reader.Read(World(), level, {}, true);
+    EXPECT_EQ(inPlay("dvSnowNook"), 1);
 }
 
 // Walks the player from one terrace across the rope bridge to the other: it arrives, at the height

@@ -377,5 +377,39 @@ TEST_F(PenguinsTest, TheCounterFiresOnTheLastPenguinNeededAndOnEveryOneAfter) {
     }
 }
 
+TEST_F(TicketsTest, TicketsFasterThanTheTextFireOnceWhateverTheCountWhenItCatchesUp) {
+    struct Case {
+        int required;
+        int tickets;
+        float gap;  // seconds between tickets, below the text's delay
+    };
+    for (const Case c : {Case{1, 2, 0.2f}, Case{2, 2, 0.1f}, Case{3, 5, 0.3f}, Case{2, 4, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.required) + " of " + std::to_string(c.tickets));
+        LoadSceneText(R"({ "objects": [ { "name": "Counter", "components": [ { "type": "SnowShootingQuest",
+            "ticketsText": "#text:UIText", "requiredTickets": )" + std::to_string(c.required) + R"(,
+            "delayBeforeIncreasingText": 0.5 } ], "children": [ { "id": "text", "name": "Text",
+            "components": [ { "type": "UIText" } ] } ] } ] })");
+        auto* counter = Find("Counter")->GetComponent<SnowShootingQuest>();
+        int fired = 0;
+        counter->OnTicketsCollected.AddListener([&] { ++fired; });
+        for (int i = 0; i < c.tickets; ++i) {
+            counter->IncreaseTicketsCount();
+            if (c.gap > 0) Step(c.gap, 0.01f);
+        }
+        Step(2, 0.01f);
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(Find("Text")->GetComponent<engine::UIText>()->Text(),
+                  std::to_string(c.tickets) + "/" + std::to_string(c.required));
+    }
+}
+
+TEST_F(TicketsTest, ACounterAskingForNoTicketsSaysSoOnce) {
+    LoadSceneText(R"({ "objects": [ { "name": "Counter", "components": [ { "type": "SnowShootingQuest" } ] } ] })");
+    Step(0.1f);
+    int warnings = 0;
+    for (const auto& line : log.Lines()) warnings += line.level == engine::LogLevel::Warning;
+    EXPECT_EQ(warnings, 1);
+}
+
 }  // namespace
 }  // namespace game

@@ -54,7 +54,7 @@ protected:
             lit += testsupport::FindAny(World(), "Star " + std::to_string(k))->ActiveSelf() ? '*' : '.';
         return lit;
     }
-    int StoreOpens() const { return log.Count(LogLevel::Information, "Would open market://"); }
+    int StoreOpens() const { return log.Count(LogLevel::Information, "Would open https://"); }
 
     LevelManager* levels = nullptr;
     RatingPopupHandler* handler = nullptr;
@@ -105,7 +105,7 @@ TEST_F(RatingPopupTest, RatingLightsTheStarsStoresTheFlagAndOpensTheStoreOnce) {
     EXPECT_EQ(LitStars(), "***..");
     EXPECT_EQ(Store::GetInt(SaveKeys::PlayerRatedTheGame, 0), 1);
     EXPECT_EQ(StoreOpens(), 1);
-    EXPECT_EQ(engine::Application::LastOpenedURL(), "market://details?id=com.example.valley");
+    EXPECT_EQ(engine::Application::LastOpenedURL(), "https://vacuumvalley.game/store/details?id=com.example.valley");
     EXPECT_TRUE(thanks->IsVisible());
     for (int level : {3, 4, 2}) {
         StartLevel(level);
@@ -142,8 +142,8 @@ TEST_F(RatingPopupTest, OnlyAPlainPackageIdentifierBecomesAStoreLink) {
         std::string id, link;
     };
     const Case cases[] = {
-        {"com.example.valley", "market://details?id=com.example.valley"},
-        {"a_b.C9", "market://details?id=a_b.C9"},
+        {"com.example.valley", "https://vacuumvalley.game/store/details?id=com.example.valley"},
+        {"a_b.C9", "https://vacuumvalley.game/store/details?id=a_b.C9"},
         {"", ""},
         {"com.example&referrer=x", ""},
         {"com.example valley", ""},
@@ -164,6 +164,26 @@ TEST_F(RatingPopupTest, OnlyAPlainPackageIdentifierBecomesAStoreLink) {
         EXPECT_EQ(StoreOpens(), c.link.empty() ? 0 : 1);
         EXPECT_EQ(log.Count(LogLevel::Warning, "no usable store package identifier"),
                   c.link.empty() ? 1 : 0);
+    }
+}
+
+TEST_F(RatingPopupTest, OnlyASecureStorePageAddressIsOpened) {
+    struct Case {
+        std::string address, link;
+    };
+    const Case cases[] = {
+        {"https://pages.example/app?id=", "https://pages.example/app?id=com.example.valley"},
+        {"http://pages.example/app?id=", ""},
+        {"file:///etc/passwd#", ""},
+        {"https://pages.example/\"x\"?id=", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("address \"" + c.address + "\"");
+        Store::DeleteAll();
+        Build();
+        handler->storePageAddress = c.address;
+        EXPECT_EQ(handler->StoreLink(), c.link);
     }
 }
 

@@ -63,7 +63,11 @@ TEST_F(ShippedUITest, SettingsPanelSwitchesMusicAndSound) {
     levels->OnLoadEnd.Invoke();
     Step(0.5f);
     ASSERT_TRUE(Visible("Settings Button"));
+    // The button pauses the game; the menu's settings button opens the panel.
     TapOn("Settings Button");
+    Step(0.5f);
+    ASSERT_TRUE(Visible("Pause Menu"));
+    TapOn("Open Settings Button");
     Step(0.5f);
     ASSERT_TRUE(Visible("Settings Panel"));
     EXPECT_EQ(settings->musicLabel->Text(), "Music: On");
@@ -90,7 +94,7 @@ TEST_F(ShippedUITest, StarTapRatesAndThanksPopupClosesWithItsButton) {
     TapOn("Star Button 3");
     EXPECT_FALSE(Visible("Rating Popup"));
     EXPECT_EQ(Store::GetInt(SaveKeys::PlayerRatedTheGame, 0), 1);
-    EXPECT_EQ(log.Count(engine::LogLevel::Information, "Would open market://details?id="), 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Information, "Would open https://vacuumvalley.game/store/details?id="), 1);
     std::string lit;
     for (int k = 1; k <= 5; ++k)
         lit += testsupport::FindAny(World(), "Star Button " + std::to_string(k))->FindChild("Star")->ActiveSelf() ? '*' : '.';

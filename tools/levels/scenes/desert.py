@@ -2,6 +2,7 @@
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import economy
 from levels.features import devices
+from levels.features import travel
 
 SCENE = "scenes/desert.json"
 
@@ -14,4 +15,7 @@ def build():
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("desert", level)
     level["objects"] += devices.desert_corner()
+    corner, consumers = travel.desert_corner()
+    level["objects"] += corner
+    travel.list_consumers(level, consumers)
     return level

@@ -6,6 +6,7 @@ import random
 
 from gen_common import obj, mesh
 
+from levels.features import cannons
 from levels.features import economy
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
@@ -91,7 +92,7 @@ def build():
     objects += [
         {"id": "orchard", "name": "Orchard", "template": "Area", "position": [0, 0, orchard], "components": [
             {"type": "Area", "requiredResources": [grass(35)], "nextAreasToUnlock": ["#quarry:Area"],
-             "unlockedAtStart": True, "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
+             "lockedAtStart": True, "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
         {"id": "quarry", "name": "Quarry", "template": "Area", "position": [0, 0, quarry], "components": [
             {"type": "Area", "requiredResources": [grass(20), {"resource": kind("wood"), "amount": 15}],
              "nextAreasToUnlock": ["#summit:Area"],
@@ -143,6 +144,8 @@ def build():
             "#stairs:StairsUnlocker", "#well:ResourceConsumer"]}]),
         obj("Quests", components=[{"type": "QuestsManager", "Quests": ["#questGiver:RequirementsQuest"] + economy.GRASS_QUESTS}]),
     ]
+    # The cannon range east of the meadow: its round opens the orchard.
+    objects += cannons.grass_range([8, 0, -5], [{"target": "#orchard:Area", "method": "UnlockArea", "arg": True}])
     # Trees on the valley floor around the islands.
     for i in range(40):
         side = -1 if i % 2 == 0 else 1
@@ -150,6 +153,8 @@ def build():
         z = rng.uniform(-8, 48)
         sc = rng.uniform(0.9, 1.5)
         leaf = rng.choice(theme["leaves"])
+        if 7.5 < x < 24.5 and -5.5 < z < 11:
+            continue  # under the cannon range
         objects.append(obj("Tree %d" % i, position=[round(x, 2), -1.5, round(z, 2)], rotation=[0, round(rng.uniform(0, 360), 1), 0], children=[
             obj("Trunk", position=[0, 0.9 * sc, 0], components=[mesh("cylinder", [0.4 * sc, 1.8 * sc, 0.4 * sc], theme["trunk"])]),
             obj("Canopy", position=[0, 2.5 * sc, 0], components=[mesh("sphere", [2.2 * sc] * 3, leaf)])]))

@@ -1,8 +1,10 @@
 """Build index 4: the snow level, for now the open strip in its own colours with snow patches."""
+from levels.features import cannons
 from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
 from levels.features import devices
+from levels.features import travel
 
 SCENE = "scenes/snow.json"
 
@@ -14,7 +16,11 @@ def build():
     level = themed_level(THEME, 4, LEVEL_COMPLETED, "snow")
     level["objects"] += creatures.snow_corner(on_home=[{"target": "#penguinsHome:PenguinsQuest", "method": "IncrementPenguinsCount"}])
     level["objects"] += economy.penguins_counter(creatures.snow_pen())
+    level["objects"] += cannons.snow_gallery([-30, 0, -6])
     level["objects"].append(level_trigger())
     level["objects"] += economy.strip_corner("snow", level)
     level["objects"] += devices.snow_corner()
+    corner, consumers = travel.snow_corner()
+    level["objects"] += corner
+    travel.list_consumers(level, consumers)
     return level

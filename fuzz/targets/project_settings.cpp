@@ -1,0 +1,3 @@
+#include "fuzz/support/fuzz_main.h"
+
+VV_FUZZ_TARGET(ReadProjectSettings, (void)0)

@@ -1,0 +1,4 @@
+#include "fuzz/support/fuzz_main.h"
+#include "fuzz/support/game_types.h"
+
+VV_FUZZ_TARGET(ReadStoredTexts, fuzzing::RegisterAllTypes())
