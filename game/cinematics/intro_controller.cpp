@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/timeline.h"
+#include "engine/app/application.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -60,7 +61,7 @@ void CinematicIntroController::OnStart() {
 
 bool CinematicIntroController::SkipAsked() const {
     // A paused game or a tap on a menu button is not a wish to skip.
-    if (engine::Time::TimeScale() <= 0) return false;
+    if (engine::Time::TimeScale() <= 0 || engine::Application::IsPaused()) return false;
     if (engine::Input::GetPointerDown()) {
         engine::UISystem* ui = engine::UISystem::Instance();
         return !(ui && ui->IsPointerOverUI());
