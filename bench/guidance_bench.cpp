@@ -24,15 +24,20 @@ void BM_TimelineFrame(benchmark::State& state) {
     std::string tracks;
     for (int i = 0; i < 12; ++i)
         tracks += std::string(i ? ", " : "") + R"({ "path": "Actor )" + std::to_string(i % 4) +
-                  R"(", "property": ")" + (i % 3 == 0 ? "position.x" : i % 3 == 1 ? "rotation.y" : "scale.z") +
+                  R"(", "property": ")" +
+                  (i % 3 == 0   ? "position.x"
+                   : i % 3 == 1 ? "rotation.y"
+                                : "scale.z") +
                   R"(", "keys": [[0, 0], [2, 1], [5, 3], [11, 0]] })";
-    Write(root / "data/timelines/t.json", R"({ "type": "Timeline", "length": 11, "tracks": [ )" + tracks + " ] }");
+    Write(root / "data/timelines/t.json",
+          R"({ "type": "Timeline", "length": 11, "tracks": [ )" + tracks + " ] }");
     engine::AssetDatabase::Instance().SetRoot(root);
     engine::World world;
     auto& stage = world.CreateObject("Stage");
     for (int i = 0; i < 4; ++i) world.CreateObject("Actor " + std::to_string(i), &stage);
     auto* player = stage.AddComponent<engine::TimelinePlayer>();
-    player->timeline = engine::AssetDatabase::Instance().Load<engine::Timeline>("data/timelines/t.json");
+    player->timeline =
+        engine::AssetDatabase::Instance().Load<engine::Timeline>("data/timelines/t.json");
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
     for (int i = 0; i < 10; ++i) world.Frame(1.0f / 60);
     if (!player->IsPlaying()) {
@@ -45,8 +50,8 @@ void BM_TimelineFrame(benchmark::State& state) {
         if (!player->IsPlaying()) player->Play();
         world.Frame(1.0f / 60);
     }
-    state.counters["allocs/frame"] =
-        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(bench::AllocationCount() - before) /
+                                     static_cast<double>(state.iterations());
     engine::Log::SetSink({});
 }
 BENCHMARK(BM_TimelineFrame)->Unit(benchmark::kMicrosecond);
@@ -58,7 +63,8 @@ void BM_HintArrowPlacement(benchmark::State& state) {
     engine::vec2 at{0};
     for (auto _ : state) {
         const float a = static_cast<float>(i++ % 360) * 0.01745f;
-        const engine::vec3 p{640 + 900 * std::cos(a), 360 + 600 * std::sin(a), (i % 3 == 0) ? -4.0f : 10.0f};
+        const engine::vec3 p{640 + 900 * std::cos(a), 360 + 600 * std::sin(a),
+                             (i % 3 == 0) ? -4.0f : 10.0f};
         benchmark::DoNotOptimize(game::HintPointer::PlaceOnEdge(p, {1280, 720}, 100, at, angle));
     }
 }

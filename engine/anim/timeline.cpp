@@ -28,14 +28,18 @@ void ApplyMode(AnimationCurve& curve, KeyMode mode) {
     };
     for (size_t i = 0; i < keys.size(); ++i) {
         keys[i].inTangent = mode == KeyMode::Constant ? step : i > 0 ? slope(i - 1, i) : 0.0f;
-        keys[i].outTangent = mode == KeyMode::Constant ? step : i + 1 < keys.size() ? slope(i, i + 1) : 0.0f;
+        keys[i].outTangent = mode == KeyMode::Constant ? step
+                             : i + 1 < keys.size()     ? slope(i, i + 1)
+                                                       : 0.0f;
     }
     curve.SetKeys(std::move(keys));
 }
 
 bool ReadArgument(Value& out, const json& j, LoadContext& ctx) {
-    if (j.is_null()) out = {};
-    else if (j.is_boolean()) out = j.get<bool>();
+    if (j.is_null())
+        out = {};
+    else if (j.is_boolean())
+        out = j.get<bool>();
     else if (j.is_number_integer()) {
         const int64_t v = j.get<int64_t>();
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
@@ -47,7 +51,8 @@ bool ReadArgument(Value& out, const json& j, LoadContext& ctx) {
         float f = 0;
         if (!detail::ReadFloat(f, j, ctx)) return false;
         out = f;
-    } else if (j.is_string()) out = j.get<std::string>();
+    } else if (j.is_string())
+        out = j.get<std::string>();
     else {
         ctx.Error("a marker's argument is a whole number, a number or a text");
         return false;
@@ -80,19 +85,24 @@ void TimelineMarker::Describe(TypeBuilder<TimelineMarker>& type) {
         .Field("path", &TimelineMarker::path)
         .Field("method", &TimelineMarker::method);
     type.Info().fields.push_back({"arg", [](void* p, const json& j, LoadContext& ctx) {
-                                      return ReadArgument(static_cast<TimelineMarker*>(p)->argument, j, ctx);
+                                      return ReadArgument(static_cast<TimelineMarker*>(p)->argument,
+                                                          j, ctx);
                                   }});
 }
 
 void Timeline::Describe(TypeBuilder<Timeline>& type) {
-    type.Field("length", &Timeline::length).Field("tracks", &Timeline::tracks).Field("markers", &Timeline::markers);
+    type.Field("length", &Timeline::length)
+        .Field("tracks", &Timeline::tracks)
+        .Field("markers", &Timeline::markers);
 }
 
 void Timeline::OnLoaded() {
     float end = 0;
     for (size_t i = 0; i < tracks.size();) {
         ClipTrack& t = tracks[i];
-        const char* fault = t.property.empty() ? "has no property" : t.curve.Empty() ? "has no keys" : nullptr;
+        const char* fault = t.property.empty() ? "has no property"
+                            : t.curve.Empty()  ? "has no keys"
+                                               : nullptr;
         if (fault) {
             Log::Error(path + ": tracks[" + std::to_string(i) + "] " + fault + "; it is ignored");
             tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(i));
@@ -104,7 +114,8 @@ void Timeline::OnLoaded() {
     }
     std::erase_if(markers, [this](const TimelineMarker& m) {
         if (!m.method.empty()) return false;
-        Log::Error(path + ": a marker at " + std::to_string(m.time) + " s has no method; it is ignored");
+        Log::Error(path + ": a marker at " + std::to_string(m.time) +
+                   " s has no method; it is ignored");
         return true;
     });
     for (const TimelineMarker& m : markers) end = std::max(end, m.time);
@@ -115,8 +126,9 @@ void Timeline::OnLoaded() {
                      " s lies outside the timeline; it fires at the nearest end");
         m.time = std::clamp(m.time, 0.0f, length);
     }
-    std::stable_sort(markers.begin(), markers.end(),
-                     [](const TimelineMarker& a, const TimelineMarker& b) { return a.time < b.time; });
+    std::stable_sort(
+        markers.begin(), markers.end(),
+        [](const TimelineMarker& a, const TimelineMarker& b) { return a.time < b.time; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,10 +146,13 @@ void TimelinePlayer::Describe(TypeBuilder<TimelinePlayer>& type) {
 }
 
 std::string TimelinePlayer::Where() const {
-    return "TimelinePlayer on \"" + sceneObject.Path() + "\": " + (timeline ? timeline->path + " " : std::string());
+    return "TimelinePlayer on \"" + sceneObject.Path() +
+           "\": " + (timeline ? timeline->path + " " : std::string());
 }
 
-float TimelinePlayer::Length() const { return timeline ? std::max(timeline->length, 0.0f) : 0.0f; }
+float TimelinePlayer::Length() const {
+    return timeline ? std::max(timeline->length, 0.0f) : 0.0f;
+}
 
 void TimelinePlayer::OnStart() {
     if (playOnStart) Play();
@@ -156,7 +171,9 @@ void TimelinePlayer::Play() {
     Apply();
 }
 
-void TimelinePlayer::Pause() { playing = false; }
+void TimelinePlayer::Pause() {
+    playing = false;
+}
 
 void TimelinePlayer::Resume() {
     if (timeline && !finished) playing = true;
@@ -170,7 +187,8 @@ void TimelinePlayer::Stop() {
 void TimelinePlayer::SetTime(float seconds) {
     if (!timeline) return;
     if (boundFor != timeline) Bind();
-    time = std::clamp(std::isfinite(seconds) ? static_cast<double>(seconds) : 0.0, 0.0, static_cast<double>(Length()));
+    time = std::clamp(std::isfinite(seconds) ? static_cast<double>(seconds) : 0.0, 0.0,
+                      static_cast<double>(Length()));
     justStarted = false;
     Apply();
 }
@@ -199,8 +217,8 @@ void TimelinePlayer::Bind() {
     for (size_t i = 0; i < timeline->tracks.size(); ++i) {
         const ClipTrack& track = timeline->tracks[i];
         auto fail = [&](const std::string& why) {
-            Log::Warning(Where() + "animates \"" + track.property + "\" of \"" + track.path + "\", but " + why +
-                         "; that track is left out");
+            Log::Warning(Where() + "animates \"" + track.property + "\" of \"" + track.path +
+                         "\", but " + why + "; that track is left out");
         };
         SceneObject* object = Find(track.path);
         if (!object) {
@@ -217,7 +235,8 @@ void TimelinePlayer::Bind() {
             const std::string_view typeName = std::string_view(track.property).substr(0, dot);
             ch.property = dot == std::string::npos
                               ? nullptr
-                              : AnimatedProperties::Find(typeName, std::string_view(track.property).substr(dot + 1));
+                              : AnimatedProperties::Find(
+                                    typeName, std::string_view(track.property).substr(dot + 1));
             if (!ch.property) {
                 fail("that is no animatable property");
                 continue;
@@ -292,7 +311,8 @@ bool TimelinePlayer::FireMarkers(double from, double to, bool inclusive) {
             // A snapshot of the receivers: a call may add or remove components.
             std::vector<Ref<Component>> receivers;
             for (const auto& c : object->Components())
-                if (!c->IsDestroyed() && c->Type().FindMethod(m.method)) receivers.emplace_back(c.get());
+                if (!c->IsDestroyed() && c->Type().FindMethod(m.method))
+                    receivers.emplace_back(c.get());
             for (const Ref<Component>& r : receivers) {
                 Component* c = r.Get();
                 if (!c) continue;

@@ -50,7 +50,7 @@ public:
     float speed = 1;               // designer-set
     Event<> OnFinished;            // the clock reached the end (not raised by Stop)
 
-    void Play();    // from the start
+    void Play();  // from the start
     void Pause();
     void Resume();
     // Ends playback where it stands: no more markers, the tracks keep their last values.

@@ -51,7 +51,8 @@ void CinematicIntroController::OnStart() {
     applesInitialPosition.clear();
     for (const auto& apple : shakingApples)
         applesInitialPosition.push_back(apple ? apple->transform.LocalPosition() : vec3(0));
-    if (engine::SceneObject* main = mainAppleTransform.Get()) mainAppleInitialPosition = main->transform.LocalPosition();
+    if (engine::SceneObject* main = mainAppleTransform.Get())
+        mainAppleInitialPosition = main->transform.LocalPosition();
     recorded = true;
     if (engine::AudioSource* music = musicSource.Get()) {
         musicInitialVolume = music->volume;
@@ -66,7 +67,8 @@ bool CinematicIntroController::SkipAsked() const {
         engine::UISystem* ui = engine::UISystem::Instance();
         return !(ui && ui->IsPointerOverUI());
     }
-    return std::any_of(skipKeys.begin(), skipKeys.end(), [](const std::string& k) { return engine::Input::GetKeyDown(k); });
+    return std::any_of(skipKeys.begin(), skipKeys.end(),
+                       [](const std::string& k) { return engine::Input::GetKeyDown(k); });
 }
 
 void CinematicIntroController::OnUpdate() {
@@ -76,13 +78,16 @@ void CinematicIntroController::OnUpdate() {
 void CinematicIntroController::ResetApples() {
     if (!recorded) return;
     for (size_t i = 0; i < shakingApples.size() && i < applesInitialPosition.size(); ++i)
-        if (engine::SceneObject* apple = shakingApples[i].Get()) apple->transform.SetLocalPosition(applesInitialPosition[i]);
-    if (engine::SceneObject* main = mainAppleTransform.Get()) main->transform.SetLocalPosition(mainAppleInitialPosition);
+        if (engine::SceneObject* apple = shakingApples[i].Get())
+            apple->transform.SetLocalPosition(applesInitialPosition[i]);
+    if (engine::SceneObject* main = mainAppleTransform.Get())
+        main->transform.SetLocalPosition(mainAppleInitialPosition);
 }
 
 void CinematicIntroController::Shake() {
     if (!mainAppleTransform) {
-        engine::Log::Warning("CinematicIntroController on " + sceneObject.Path() + " has no main apple to shake.");
+        engine::Log::Warning("CinematicIntroController on " + sceneObject.Path() +
+                             " has no main apple to shake.");
         return;
     }
     shakingApple = true;
@@ -125,7 +130,9 @@ engine::Routine CinematicIntroController::MovingToTargetPoint() {
     const double start = engine::Time::Now();
     for (;;) {
         const float t = durationToTargetPoint > 0
-                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) / durationToTargetPoint), 0.0f, 1.0f)
+                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) /
+                                                            durationToTargetPoint),
+                                         0.0f, 1.0f)
                             : 1.0f;
         if (!(apple = mainAppleTransform.Get())) co_return;
         if (t >= 1) break;
@@ -152,7 +159,8 @@ void CinematicIntroController::StopAttraction() {
 
 void CinematicIntroController::FadeOutMusic() {
     if (!musicSource) {
-        engine::Log::Warning("CinematicIntroController on " + sceneObject.Path() + " has no music to fade out.");
+        engine::Log::Warning("CinematicIntroController on " + sceneObject.Path() +
+                             " has no music to fade out.");
         return;
     }
     StopRoutine(fading);
@@ -165,7 +173,9 @@ engine::Routine CinematicIntroController::FadingOutMusic() {
     const double start = engine::Time::Now();
     for (;;) {
         const float t = musicFadeOutDuration > 0
-                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) / musicFadeOutDuration), 0.0f, 1.0f)
+                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) /
+                                                            musicFadeOutDuration),
+                                         0.0f, 1.0f)
                             : 1.0f;
         if (!(music = musicSource.Get())) co_return;
         if (t >= 1) break;
@@ -210,7 +220,8 @@ void CinematicIntroController::Skip() {
 // never left silent by a fade cut short.
 void CinematicIntroController::OnDisable() {
     StopRoutine(fading);
-    if (engine::AudioSource* music = musicSource.Get(); music && musicVolumeTaken) music->SetVolume(musicInitialVolume);
+    if (engine::AudioSource* music = musicSource.Get(); music && musicVolumeTaken)
+        music->SetVolume(musicInitialVolume);
 }
 
 }  // namespace game

@@ -12,7 +12,8 @@ void WormFaceExpressions::Describe(engine::TypeBuilder<WormFaceExpressions>& typ
 }
 
 void WormFaceExpressions::PlayWormWalkSFX() {
-    if (SFXManager* sfx = SFXManager::Instance.Get(); sfx && wormWalkSFX) sfx->PlayClip(wormWalkSFX);
+    if (SFXManager* sfx = SFXManager::Instance.Get(); sfx && wormWalkSFX)
+        sfx->PlayClip(wormWalkSFX);
 }
 
 }  // namespace game

@@ -30,7 +30,9 @@ void HintPointer::Describe(engine::TypeBuilder<HintPointer>& type) {
         .Method("Hide", &HintPointer::Hide);
 }
 
-void HintPointer::OnCreate() { player = RigidPlayerController::Instance; }
+void HintPointer::OnCreate() {
+    player = RigidPlayerController::Instance;
+}
 
 bool HintPointer::PlaceOnEdge(vec3 p, vec2 screen, float b, vec2& out, float& outAngle) {
     float x = p.x, y = p.y;
@@ -80,10 +82,14 @@ void HintPointer::Show(engine::SceneObject* newTarget, const std::string& icon) 
     if (!icon.empty())
         if (engine::UIImage* image = iconIMG.Get()) image->SetSprite(icon);
     target = newTarget;
-    if (!newTarget) engine::Log::Warning("HintPointer on " + sceneObject.Path() + " was given no target to point at.");
+    if (!newTarget)
+        engine::Log::Warning("HintPointer on " + sceneObject.Path() +
+                             " was given no target to point at.");
 }
 
-void HintPointer::Hide() { sceneObject.SetActive(false); }
+void HintPointer::Hide() {
+    sceneObject.SetActive(false);
+}
 
 void HintPointer::SetImagesShown(bool shown) {
     if (imagesShown == shown) return;
@@ -100,15 +106,21 @@ void HintPointer::Place(vec2 screenPoint) {
     if (rect && parentRect && parentRect->ScreenPointToLocalPoint(screenPoint, local))
         rect->anchoredPosition = rect->AnchoredPositionFor(local);
     transform.SetLocalRotation(engine::EulerToQuat(vec3(0, 0, angle)));
-    const std::string& sprite = angle == 90 ? leftSprite : angle == 180 ? downSprite : angle == 270 ? rightSprite : upSprite;
-    if (engine::UIImage* image = pointerIMG.Get(); image && !sprite.empty() && image->sprite != sprite) image->SetSprite(sprite);
+    const std::string& sprite = angle == 90    ? leftSprite
+                                : angle == 180 ? downSprite
+                                : angle == 270 ? rightSprite
+                                               : upSprite;
+    if (engine::UIImage* image = pointerIMG.Get();
+        image && !sprite.empty() && image->sprite != sprite)
+        image->SetSprite(sprite);
     // The icon stays upright on its pivot whichever way the arrow points.
     engine::UIImage* icon = iconIMG.Get();
     engine::RectTransform* pivot = iconPivot.Get();
     auto* iconRect = icon ? icon->sceneObject.GetComponent<engine::RectTransform>() : nullptr;
     engine::SceneObject* iconParent = iconRect ? icon->sceneObject.Parent() : nullptr;
     auto* iconParentRect = iconParent ? iconParent->GetComponent<engine::RectTransform>() : nullptr;
-    if (pivot && iconRect && iconParentRect && iconParentRect->ScreenPointToLocalPoint(pivot->ScreenPosition(), local))
+    if (pivot && iconRect && iconParentRect &&
+        iconParentRect->ScreenPointToLocalPoint(pivot->ScreenPosition(), local))
         iconRect->anchoredPosition = iconRect->AnchoredPositionFor(local);
 }
 

@@ -21,10 +21,10 @@ class HintPointer : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<HintPointer>& type);
 
-    engine::Ref<engine::UIImage> pointerIMG;        // designer-set
-    engine::Ref<engine::UIImage> iconIMG;           // designer-set
-    engine::Ref<engine::RectTransform> iconPivot;   // designer-set: where the icon sits in the arrow
-    float borderSize = 100;                         // designer-set, screen pixels
+    engine::Ref<engine::UIImage> pointerIMG;       // designer-set
+    engine::Ref<engine::UIImage> iconIMG;          // designer-set
+    engine::Ref<engine::RectTransform> iconPivot;  // designer-set: where the icon sits in the arrow
+    float borderSize = 100;                        // designer-set, screen pixels
     // Designer-set: the arrow's sprite pointing up, left, down and right (0, 90, 180, 270 degrees).
     std::string upSprite, leftSprite, downSprite, rightSprite;
     engine::Ref<engine::SceneObject> target;
@@ -35,7 +35,8 @@ public:
     // Where the arrow stands for a target at this screen point (x, y in pixels from the lower
     // left, z its distance in front of the camera) on a screen of this size; false when the
     // target is on the screen. A target behind the camera is pinned to the edge it lies toward.
-    static bool PlaceOnEdge(engine::vec3 screenPoint, engine::vec2 screen, float border, engine::vec2& at, float& angle);
+    static bool PlaceOnEdge(engine::vec3 screenPoint, engine::vec2 screen, float border,
+                            engine::vec2& at, float& angle);
 
     bool ImagesShown() const { return imagesShown; }
     float Angle() const { return angle; }

@@ -44,9 +44,12 @@ void HintPropertyHolder::Describe(engine::TypeBuilder<HintPropertyHolder>& type)
 
 const engine::Component* HintPropertyHolder::Subject(bool completeSide) const {
     switch (completeSide ? completeCondition : triggerCondition) {
-        case Conditions::UnlockArea: return (completeSide ? c_area : t_area).Get();
-        case Conditions::Quest: return (completeSide ? c_quest : t_quest).Get();
-        case Conditions::VacuumUpgrade: return (completeSide ? c_vacuumShop : t_vacuumShop).Get();
+        case Conditions::UnlockArea:
+            return (completeSide ? c_area : t_area).Get();
+        case Conditions::Quest:
+            return (completeSide ? c_quest : t_quest).Get();
+        case Conditions::VacuumUpgrade:
+            return (completeSide ? c_vacuumShop : t_vacuumShop).Get();
         case Conditions::ResourceCollection: {
             const ResourceElement& e = completeSide ? c_resourceElement : t_resourceElement;
             return e.GetResource() ? Inventory::Instance.Get() : nullptr;
@@ -79,8 +82,10 @@ void HintPropertyHolder::Initialize(int index) {
 // the hint still waits completes it without showing it.
 void HintPropertyHolder::CheckConditions() {
     if (completed || index_ < 0) return;
-    if (Met(true)) OnComplete();
-    else if (Met(false)) OnTriggered();
+    if (Met(true))
+        OnComplete();
+    else if (Met(false))
+        OnTriggered();
 }
 
 bool HintPropertyHolder::Subscribe(bool completeSide) {
@@ -88,7 +93,8 @@ bool HintPropertyHolder::Subscribe(bool completeSide) {
     s.condition = completeSide ? completeCondition : triggerCondition;
     engine::Component* subject = const_cast<engine::Component*>(Subject(completeSide));
     if (!subject) return false;
-    void (HintPropertyHolder::*handler)() = completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
+    void (HintPropertyHolder::*handler)() =
+        completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
     switch (s.condition) {
         case Conditions::UnlockArea:
         case Conditions::VacuumUpgrade: {
@@ -105,7 +111,8 @@ bool HintPropertyHolder::Subscribe(bool completeSide) {
         }
         case Conditions::ResourceCollection:
             static_cast<Inventory*>(subject)->OnResourceAmountChange.AddListener(
-                this, completeSide ? &HintPropertyHolder::C_OnResourceChange : &HintPropertyHolder::T_OnResourceChange);
+                this, completeSide ? &HintPropertyHolder::C_OnResourceChange
+                                   : &HintPropertyHolder::T_OnResourceChange);
             break;
     }
     s.subject = subject;
@@ -118,7 +125,8 @@ void HintPropertyHolder::Unsubscribe(Subscription& s, bool completeSide) {
     s.active = false;
     engine::Component* subject = s.subject.Get();
     if (!subject) return;
-    void (HintPropertyHolder::*handler)() = completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
+    void (HintPropertyHolder::*handler)() =
+        completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
     switch (s.condition) {
         case Conditions::UnlockArea:
         case Conditions::VacuumUpgrade: {
@@ -135,7 +143,8 @@ void HintPropertyHolder::Unsubscribe(Subscription& s, bool completeSide) {
         }
         case Conditions::ResourceCollection:
             static_cast<Inventory*>(subject)->OnResourceAmountChange.RemoveListener(
-                this, completeSide ? &HintPropertyHolder::C_OnResourceChange : &HintPropertyHolder::T_OnResourceChange);
+                this, completeSide ? &HintPropertyHolder::C_OnResourceChange
+                                   : &HintPropertyHolder::T_OnResourceChange);
             break;
     }
 }
@@ -145,8 +154,10 @@ bool HintPropertyHolder::Met(bool completeSide) const {
     if (!subject) return false;
     switch (completeSide ? completeCondition : triggerCondition) {
         case Conditions::UnlockArea:
-        case Conditions::VacuumUpgrade: return static_cast<const ResourceConsumer*>(subject)->IsFullyConsumed();
-        case Conditions::Quest: return static_cast<const Quest*>(subject)->GetQuestState() >= 1;
+        case Conditions::VacuumUpgrade:
+            return static_cast<const ResourceConsumer*>(subject)->IsFullyConsumed();
+        case Conditions::Quest:
+            return static_cast<const Quest*>(subject)->GetQuestState() >= 1;
         case Conditions::ResourceCollection: {
             const Resource* kind = completeSide ? completeResource : triggerResource;
             const int needed = completeSide ? completeRequiredAmount : triggerRequiredAmount;
@@ -161,7 +172,8 @@ void HintPropertyHolder::T_OnResourceChange(const Resource* resource, int amount
 }
 
 void HintPropertyHolder::C_OnResourceChange(const Resource* resource, int amount) {
-    if (!completed && resource == completeResource && amount >= completeRequiredAmount) OnComplete();
+    if (!completed && resource == completeResource && amount >= completeRequiredAmount)
+        OnComplete();
 }
 
 void HintPropertyHolder::OnTriggered() {
@@ -177,7 +189,8 @@ void HintPropertyHolder::OnTriggered() {
 void HintPropertyHolder::OnComplete() {
     if (completed) return;
     OnHintComplete.Invoke();
-    if (SFXManager* sfx = SFXManager::Instance.Get(); sfx && completeSFX) sfx->PlayClip(completeSFX);
+    if (SFXManager* sfx = SFXManager::Instance.Get(); sfx && completeSFX)
+        sfx->PlayClip(completeSFX);
     if (HintsManager* manager = HintsManager::Instance.Get()) manager->HideHint(this);
     if (index_ >= 0) engine::Store::SetInt(KeyFor(index_), 2);
     completed = true;

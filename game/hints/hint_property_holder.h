@@ -20,12 +20,17 @@ class VacuumUpgradeShop;
 // position in the manager's list: 0 waiting, 1 triggered, 2 completed.
 class HintPropertyHolder : public engine::Component {
 public:
-    enum class Conditions : uint8_t { UnlockArea = 0, Quest = 1, VacuumUpgrade = 2, ResourceCollection = 3 };
+    enum class Conditions : uint8_t {
+        UnlockArea = 0,
+        Quest = 1,
+        VacuumUpgrade = 2,
+        ResourceCollection = 3
+    };
 
     static void Describe(engine::TypeBuilder<HintPropertyHolder>& type);
     static std::string KeyFor(int index) { return "HINT_" + std::to_string(index); }
 
-    std::string hintIcon;                           // designer-set sprite; empty keeps the arrow's icon
+    std::string hintIcon;  // designer-set sprite; empty keeps the arrow's icon
     engine::Ref<engine::SceneObject> targetTransform;  // designer-set
     Conditions triggerCondition = Conditions::UnlockArea;
     engine::Ref<Area> t_area;

@@ -17,7 +17,9 @@ void HintsManager::Describe(engine::TypeBuilder<HintsManager>& type) {
         .Method("OnLevelEnd", &HintsManager::OnLevelEnd);
 }
 
-void HintsManager::OnCreate() { Instance = this; }
+void HintsManager::OnCreate() {
+    Instance = this;
+}
 
 void HintsManager::OnDestroy() {
     if (Instance.Get() == this) Instance.Reset();
@@ -36,13 +38,17 @@ void HintsManager::OnStart() {
 void HintsManager::OnDisable() {
     if (!listening) return;
     listening = false;
-    if (LevelManager* levels = LevelManager::Instance.Get()) levels->OnLevelEnd.RemoveListener(this, &HintsManager::OnLevelEnd);
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        levels->OnLevelEnd.RemoveListener(this, &HintsManager::OnLevelEnd);
 }
 
 void HintsManager::InitializeHints() {
     for (size_t i = 0; i < hints.size(); ++i) {
-        if (HintPropertyHolder* hint = hints[i].Get()) hint->Initialize(static_cast<int>(i));
-        else engine::Log::Warning("HintsManager on " + sceneObject.Path() + ": hint " + std::to_string(i) + " is missing.");
+        if (HintPropertyHolder* hint = hints[i].Get())
+            hint->Initialize(static_cast<int>(i));
+        else
+            engine::Log::Warning("HintsManager on " + sceneObject.Path() + ": hint " +
+                                 std::to_string(i) + " is missing.");
     }
 }
 
@@ -56,8 +62,11 @@ engine::Routine HintsManager::CheckingAfterStart() {
 void HintsManager::ShowHint(HintPropertyHolder* hint) {
     if (!hint || curActiveHint.Get() == hint) return;
     curActiveHint = hint;
-    if (HintPointer* pointer = hintPointer.Get()) pointer->Show(hint->targetTransform.Get(), hint->hintIcon);
-    else engine::Log::Warning("HintsManager on " + sceneObject.Path() + " has no hint pointer to show.");
+    if (HintPointer* pointer = hintPointer.Get())
+        pointer->Show(hint->targetTransform.Get(), hint->hintIcon);
+    else
+        engine::Log::Warning("HintsManager on " + sceneObject.Path() +
+                             " has no hint pointer to show.");
 }
 
 void HintsManager::HideHint(HintPropertyHolder* hint) {
@@ -65,10 +74,13 @@ void HintsManager::HideHint(HintPropertyHolder* hint) {
     if (HintPointer* pointer = hintPointer.Get()) pointer->Hide();
 }
 
-void HintsManager::OnLevelEnd() { ClearHintKeys(); }
+void HintsManager::OnLevelEnd() {
+    ClearHintKeys();
+}
 
 void HintsManager::ClearHintKeys() {
-    for (size_t i = 0; i < hints.size(); ++i) engine::Store::DeleteKey(HintPropertyHolder::KeyFor(static_cast<int>(i)));
+    for (size_t i = 0; i < hints.size(); ++i)
+        engine::Store::DeleteKey(HintPropertyHolder::KeyFor(static_cast<int>(i)));
 }
 
 }  // namespace game

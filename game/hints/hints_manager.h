@@ -17,8 +17,8 @@ public:
     static void Describe(engine::TypeBuilder<HintsManager>& type);
     static inline engine::Ref<HintsManager> Instance;
 
-    engine::Ref<HintPointer> hintPointer;                    // designer-set
-    std::vector<engine::Ref<HintPropertyHolder>> hints;      // designer-set; position = index
+    engine::Ref<HintPointer> hintPointer;                // designer-set
+    std::vector<engine::Ref<HintPropertyHolder>> hints;  // designer-set; position = index
     engine::Ref<HintPropertyHolder> curActiveHint;
 
     void ShowHint(HintPropertyHolder* hint);

@@ -51,29 +51,37 @@ void GrassIntro::OnStart() {
     introPlayed = engine::Store::GetInt(SaveKeys::LevelOneIntroPlayed, 0) > 0;
     CameraRig* rig = Rig();
     if (!rig) {
-        engine::Log::Warning("GrassIntro on " + sceneObject.Path() + " finds no camera rig; the level starts as it stands.");
+        engine::Log::Warning("GrassIntro on " + sceneObject.Path() +
+                             " finds no camera rig; the level starts as it stands.");
         return;
     }
-    void (GrassIntro::*begin)() = introPlayed ? &GrassIntro::IntroPreviouslyPlayed : &GrassIntro::PlayIntro;
+    void (GrassIntro::*begin)() =
+        introPlayed ? &GrassIntro::IntroPreviouslyPlayed : &GrassIntro::PlayIntro;
     if (!introPlayed)
-        if (MovablePlatform* b = boat.Get()) b->onMovementEnd.AddListener(this, &GrassIntro::FinishIntro);
+        if (MovablePlatform* b = boat.Get())
+            b->onMovementEnd.AddListener(this, &GrassIntro::FinishIntro);
     subscribed = true;
     // A rig that is already up has raised its ready signal: the arrival begins at once.
-    if (rig->IsInitialized()) (this->*begin)();
-    else rig->OnInitialized.AddListener(this, begin);
+    if (rig->IsInitialized())
+        (this->*begin)();
+    else
+        rig->OnInitialized.AddListener(this, begin);
 }
 
 void GrassIntro::Unsubscribe() {
     if (!subscribed) return;
     subscribed = false;
-    if (MovablePlatform* b = boat.Get()) b->onMovementEnd.RemoveListener(this, &GrassIntro::FinishIntro);
+    if (MovablePlatform* b = boat.Get())
+        b->onMovementEnd.RemoveListener(this, &GrassIntro::FinishIntro);
     if (CameraRig* rig = camRig.Get()) {
         rig->OnInitialized.RemoveListener(this, &GrassIntro::PlayIntro);
         rig->OnInitialized.RemoveListener(this, &GrassIntro::IntroPreviouslyPlayed);
     }
 }
 
-void GrassIntro::OnDisable() { Unsubscribe(); }
+void GrassIntro::OnDisable() {
+    Unsubscribe();
+}
 
 void GrassIntro::IntroPreviouslyPlayed() {
     if (CameraRig* rig = Rig(); rig && Player()) rig->WarpCamFollow(player->transform.Position());
@@ -86,7 +94,8 @@ void GrassIntro::IntroPreviouslyPlayed() {
 void GrassIntro::PlayIntro() {
     MovablePlatform* b = boat.Get();
     if (!b) {
-        engine::Log::Warning("GrassIntro on " + sceneObject.Path() + " has no boat; the character starts on the shore.");
+        engine::Log::Warning("GrassIntro on " + sceneObject.Path() +
+                             " has no boat; the character starts on the shore.");
         return;
     }
     playing = true;
@@ -95,8 +104,8 @@ void GrassIntro::PlayIntro() {
     if (p) p->SetControlled(false);
     if (p && boatSeat) {
         // The body hovers its own height above the deck, as it does above any ground.
-        const engine::vec3 seat =
-            boatSeat->transform.Position() + engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
+        const engine::vec3 seat = boatSeat->transform.Position() +
+                                  engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
         if (engine::RigidBody* body = p->Body()) {
             body->SetVelocity(engine::vec3(0));
             body->Teleport(seat, p->transform.Rotation());
@@ -115,7 +124,8 @@ void GrassIntro::PlayIntro() {
 void GrassIntro::FinishIntro() {
     if (!playing) return;
     playing = false;
-    if (MovablePlatform* b = boat.Get()) b->onMovementEnd.RemoveListener(this, &GrassIntro::FinishIntro);
+    if (MovablePlatform* b = boat.Get())
+        b->onMovementEnd.RemoveListener(this, &GrassIntro::FinishIntro);
     if (CameraRig* rig = Rig()) {
         rig->ResetCameraBlendStyle();
         engine::VirtualCamera* cam = defaultVCam ? defaultVCam.Get() : rig->initialCam.Get();
@@ -138,6 +148,8 @@ void GrassIntro::OnUpdate() {
     engine::Store::SetInt(SaveKeys::MovementTutorialCompleted, 1);
 }
 
-void GrassIntro::MovementTutorialComplete() { engine::Store::SetInt(SaveKeys::LevelOneIntroPlayed, 1); }
+void GrassIntro::MovementTutorialComplete() {
+    engine::Store::SetInt(SaveKeys::LevelOneIntroPlayed, 1);
+}
 
 }  // namespace game

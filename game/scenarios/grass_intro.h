@@ -20,9 +20,9 @@ class GrassIntro : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<GrassIntro>& type);
 
-    engine::Ref<CameraRig> camRig;                      // designer-set; else the level's rig
-    engine::Ref<MovablePlatform> boat;                  // designer-set
-    engine::Ref<RigidPlayerController> player;          // designer-set; else the level's player
+    engine::Ref<CameraRig> camRig;              // designer-set; else the level's rig
+    engine::Ref<MovablePlatform> boat;          // designer-set
+    engine::Ref<RigidPlayerController> player;  // designer-set; else the level's player
     // Designer-set: where the character stands on the boat for the ride. The boat's passenger
     // carrier takes it along, so the character keeps its own parent throughout.
     engine::Ref<engine::SceneObject> boatSeat;

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/core/time.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_element.h"
@@ -56,9 +56,11 @@ void TutorialLevelManager::OnStart() {
     if (engine::UIElement* hint = movementTutorialUIE.Get()) hint->Show();
     tutorialActive = true;
     if (InputManager* input = InputManager::Instance.Get()) input->SetInput(true);
-    if (AI_Controller* ai = playerAIController.Get()) ai->PauseMovement(true);
-    else engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() +
-                              " has no creature controller to walk the character onto the boat.");
+    if (AI_Controller* ai = playerAIController.Get())
+        ai->PauseMovement(true);
+    else
+        engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() +
+                             " has no creature controller to walk the character onto the boat.");
 }
 
 void TutorialLevelManager::OnUpdate() {
@@ -76,9 +78,12 @@ void TutorialLevelManager::AutoMoveCharacterToBoat() {
     if (tutorialActive) DismissMovementHint();
     if (RigidPlayerController* p = Player()) p->SetControlled(false);
     if (InputManager* input = InputManager::Instance.Get()) input->SetInput(false);
-    if (WaitAtPointBehaviour* walker = Walker()) walker->ManualMoveToPoint();
-    else engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() +
-                              ": the character has no WaitAtPointBehaviour; it cannot walk onto the boat.");
+    if (WaitAtPointBehaviour* walker = Walker())
+        walker->ManualMoveToPoint();
+    else
+        engine::Log::Warning(
+            "TutorialLevelManager on " + sceneObject.Path() +
+            ": the character has no WaitAtPointBehaviour; it cannot walk onto the boat.");
     FinishedTutorial();
 }
 
@@ -102,12 +107,14 @@ void TutorialLevelManager::MoveBoat() {
     engine::Store::Flush();
     if (AI_Controller* ai = playerAIController.Get()) {
         ai->PauseMovement(true);
-        if (auto* agent = ai->sceneObject.GetComponent<engine::NavMeshAgent>()) agent->SetEnabled(false);
+        if (auto* agent = ai->sceneObject.GetComponent<engine::NavMeshAgent>())
+            agent->SetEnabled(false);
     }
     if (InputManager* input = InputManager::Instance.Get()) input->SetInput(false);
     if (RigidPlayerController* p = Player()) p->SetControlled(false);
     if (!boat) {
-        engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() + " has no boat; the first level loads now.");
+        engine::Log::Warning("TutorialLevelManager on " + sceneObject.Path() +
+                             " has no boat; the first level loads now.");
         LoadFirstLevel();
         return;
     }
@@ -120,15 +127,18 @@ engine::Routine TutorialLevelManager::Boarding() {
     RigidPlayerController* p = Player();
     if (p && boatSeat) {
         const engine::vec3 from = p->transform.Position();
-        const engine::vec3 to =
-            boatSeat->transform.Position() + engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
+        const engine::vec3 to = boatSeat->transform.Position() +
+                                engine::vec3(0, p->playerHeight + p->groundCheckRadius, 0);
         const double start = engine::Time::Now();
         for (;;) {
             const float t = boardingDuration > 0
-                                ? std::clamp(static_cast<float>((engine::Time::Now() - start) / boardingDuration), 0.0f, 1.0f)
+                                ? std::clamp(static_cast<float>((engine::Time::Now() - start) /
+                                                                boardingDuration),
+                                             0.0f, 1.0f)
                                 : 1.0f;
             if (!(p = player.Get())) co_return;
-            const engine::vec3 at = from + (to - from) * t + engine::vec3(0, 0.6f * 4 * t * (1 - t), 0);
+            const engine::vec3 at =
+                from + (to - from) * t + engine::vec3(0, 0.6f * 4 * t * (1 - t), 0);
             if (engine::RigidBody* body = p->Body()) body->Teleport(at, p->transform.Rotation());
             p->transform.SetPosition(at);
             if (t >= 1) break;
@@ -144,8 +154,11 @@ engine::Routine TutorialLevelManager::Boarding() {
 void TutorialLevelManager::LoadFirstLevel() {
     if (leaving) return;
     leaving = true;
-    if (LevelManager* levels = LevelManager::Instance.Get()) levels->LoadFirstLevel();
-    else engine::Log::Error("The tutorial ended but there is no LevelManager to load the first level.");
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        levels->LoadFirstLevel();
+    else
+        engine::Log::Error(
+            "The tutorial ended but there is no LevelManager to load the first level.");
 }
 
 }  // namespace game

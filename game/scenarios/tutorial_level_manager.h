@@ -23,9 +23,10 @@ class TutorialLevelManager : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<TutorialLevelManager>& type);
 
-    engine::Ref<AI_Controller> playerAIController;    // designer-set: the character's creature controller
-    engine::Ref<MovablePlatform> boat;                 // designer-set
-    engine::Ref<RigidPlayerController> player;         // designer-set; else the level's player
+    engine::Ref<AI_Controller>
+        playerAIController;                     // designer-set: the character's creature controller
+    engine::Ref<MovablePlatform> boat;          // designer-set
+    engine::Ref<RigidPlayerController> player;  // designer-set; else the level's player
     engine::Ref<engine::UIElement> movementTutorialUIE;  // designer-set
     engine::Ref<engine::UIElement> blackFadingUIE;       // designer-set
     // Designer-set: the spot on deck the character hops to from the pier before the boat leaves

@@ -55,7 +55,9 @@ engine::Routine TutorialMaterialFader::Fading(bool show) {
     const double start = engine::Time::Now();
     for (;;) {
         const float t = materialLerpDuration > 0
-                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) / materialLerpDuration), 0.0f, 1.0f)
+                            ? std::clamp(static_cast<float>((engine::Time::Now() - start) /
+                                                            materialLerpDuration),
+                                         0.0f, 1.0f)
                             : 1.0f;
         if (t >= 1) break;
         SetAlpha(from + (to - from) * t);
@@ -63,8 +65,10 @@ engine::Routine TutorialMaterialFader::Fading(bool show) {
     }
     SetAlpha(to);
     isVisible = show;
-    if (show) OnShow.Invoke();
-    else OnHide.Invoke();
+    if (show)
+        OnShow.Invoke();
+    else
+        OnHide.Invoke();
 }
 
 }  // namespace game

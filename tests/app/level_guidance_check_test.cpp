@@ -30,17 +30,21 @@ protected:
 };
 
 TEST_F(LevelGuidanceCheckTest, HintsWithoutTargetSubjectArrowOrManagerAreReported) {
-    const std::string grass = R"("t_resourceElement": { "resource": "@data/resources/grass.json", "amount": 3 })";
+    const std::string grass =
+        R"("t_resourceElement": { "resource": "@data/resources/grass.json", "amount": 3 })";
     const auto issues = Guidance(R"(
         { "id": "t", "name": "Target" },
         { "id": "good", "name": "Good", "components": [ { "type": "HintPropertyHolder", "targetTransform": "#t",
-            "triggerCondition": "ResourceCollection", )" + grass + R"( } ] },
+            "triggerCondition": "ResourceCollection", )" +
+                                 grass + R"( } ] },
         { "id": "blind", "name": "Blind", "components": [ { "type": "HintPropertyHolder",
-            "triggerCondition": "ResourceCollection", )" + grass + R"( } ] },
+            "triggerCondition": "ResourceCollection", )" +
+                                 grass + R"( } ] },
         { "id": "mute", "name": "Mute", "components": [ { "type": "HintPropertyHolder", "targetTransform": "#t",
             "triggerCondition": "UnlockArea" } ] },
         { "id": "stray", "name": "Stray", "components": [ { "type": "HintPropertyHolder", "targetTransform": "#t",
-            "triggerCondition": "ResourceCollection", )" + grass + R"( } ] },
+            "triggerCondition": "ResourceCollection", )" +
+                                 grass + R"( } ] },
         { "name": "Hints", "components": [ { "type": "HintsManager",
             "hints": ["#good:HintPropertyHolder", "#blind:HintPropertyHolder", "#mute:HintPropertyHolder"] } ] })");
     EXPECT_EQ(issues, (std::vector<std::string>{
@@ -58,11 +62,13 @@ TEST_F(LevelGuidanceCheckTest, IntroWhoseTimelineNeverHandsOverOrMissesItsObject
     const auto issues = Guidance(R"(
         { "name": "Intro", "components": [ { "type": "TimelinePlayer", "timeline": "@data/timelines/intro.json", "playOnStart": false },
                                            { "type": "CinematicIntroController" } ] })");
-    EXPECT_EQ(issues, (std::vector<std::string>{
-                          "Intro: data/timelines/intro.json: nothing at \"/Ghost\" answers Wave",
-                          "Intro: data/timelines/intro.json never calls FinishCinematic: the intro never hands over",
-                          "Intro: data/timelines/intro.json: the track of \"/Nowhere\" names no object",
-                      }));
+    EXPECT_EQ(issues,
+              (std::vector<std::string>{
+                  "Intro: data/timelines/intro.json: nothing at \"/Ghost\" answers Wave",
+                  "Intro: data/timelines/intro.json never calls FinishCinematic: the intro never "
+                  "hands over",
+                  "Intro: data/timelines/intro.json: the track of \"/Nowhere\" names no object",
+              }));
 }
 
 TEST_F(LevelGuidanceCheckTest, BoatsThatCannotSailAndACharacterThatCannotBoardAreReported) {
@@ -70,13 +76,15 @@ TEST_F(LevelGuidanceCheckTest, BoatsThatCannotSailAndACharacterThatCannotBoardAr
         { "id": "mover", "name": "Mover", "components": [ { "type": "MovablePlatform" } ] },
         { "name": "Tutorial", "components": [ { "type": "TutorialLevelManager", "boat": "#mover:MovablePlatform" } ] },
         { "name": "Arrival", "components": [ { "type": "GrassIntro", "boat": "#mover:MovablePlatform" } ] })");
-    EXPECT_EQ(issues, (std::vector<std::string>{
-                          "Tutorial: the tutorial's boat cannot sail: it needs a platform, a start and an end",
-                          "Tutorial: the tutorial has no creature controller to walk the character onto the boat",
-                          "Arrival: the arrival's boat cannot sail: it needs a platform, a start and an end",
-                          "Arrival: the arrival has no boat camera",
-                          "Arrival: the arrival has no seat on the boat for the character",
-                      }));
+    EXPECT_EQ(
+        issues,
+        (std::vector<std::string>{
+            "Tutorial: the tutorial's boat cannot sail: it needs a platform, a start and an end",
+            "Tutorial: the tutorial has no creature controller to walk the character onto the boat",
+            "Arrival: the arrival's boat cannot sail: it needs a platform, a start and an end",
+            "Arrival: the arrival has no boat camera",
+            "Arrival: the arrival has no seat on the boat for the character",
+        }));
 }
 
 }  // namespace

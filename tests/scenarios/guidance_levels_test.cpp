@@ -14,9 +14,9 @@
 #include "engine/input/input_system.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/vcam/virtual_camera.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_element.h"
+#include "engine/vcam/virtual_camera.h"
 #include "game/audio/music_manager.h"
 #include "game/camera/camera_rig.h"
 #include "game/cinematics/intro_controller.h"
@@ -78,7 +78,9 @@ protected:
     T* The() {
         return World().FindFirstOfType<T>(true);
     }
-    bool InputOn() { return game::InputManager::Instance && game::InputManager::Instance->InputEnabled(); }
+    bool InputOn() {
+        return game::InputManager::Instance && game::InputManager::Instance->InputEnabled();
+    }
 
     engine::ScriptedInput keys;
 };
@@ -93,7 +95,8 @@ TEST_F(GuidanceLevelsTest, FreshStoreWatchesTheIntroWhichCountsOnlyOnceItHandsOv
     // Quit now and the intro shows again at the next start.
     EXPECT_FALSE(Store::HasKey("WATCHED_CINEMATIC"));
     Step(3.0f);
-    EXPECT_FALSE(intro->mainAppleTransform->ActiveSelf()) << "the pulled apple flew into the nozzle";
+    EXPECT_FALSE(intro->mainAppleTransform->ActiveSelf())
+        << "the pulled apple flew into the nozzle";
     ASSERT_TRUE(RunUntilScene(2, 8));
     EXPECT_EQ(Store::GetInt("WATCHED_CINEMATIC"), 1);
     EXPECT_TRUE(InputOn());
@@ -123,7 +126,8 @@ TEST_P(IntroSkipTest, SkippingTheIntroHandsOverWithInputOnAndTheMusicPlaying) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, IntroSkipTest, testing::Values(0.0f, 4.0f, 9.3f));
 
-TEST_F(GuidanceLevelsTest, TutorialCharacterWalksOntoTheBoatWhichSailsToTheFirstLevelArrivingByBoat) {
+TEST_F(GuidanceLevelsTest,
+       TutorialCharacterWalksOntoTheBoatWhichSailsToTheFirstLevelArrivingByBoat) {
     Store::SetInt("WATCHED_CINEMATIC", 1);
     StartGame();
     ASSERT_TRUE(RunUntilScene(2, 3));
@@ -132,8 +136,10 @@ TEST_F(GuidanceLevelsTest, TutorialCharacterWalksOntoTheBoatWhichSailsToTheFirst
     Step(0.5f);
     EXPECT_TRUE(tutorial->movementTutorialUIE->IsVisible());
     engine::SceneObject* gate = testsupport::FindAny(World(), "Dock Gate");
-    EXPECT_GT(gate->transform.Position().y, 0.5f) << "the gate bars the pier until the ferryman is paid";
-    auto* ferryman = testsupport::FindAny(World(), "Ferryman")->GetComponent<game::RequirementsQuest>();
+    EXPECT_GT(gate->transform.Position().y, 0.5f)
+        << "the gate bars the pier until the ferryman is paid";
+    auto* ferryman =
+        testsupport::FindAny(World(), "Ferryman")->GetComponent<game::RequirementsQuest>();
     ferryman->ForceCompleteConsumption();
     Step(3.0f);
     EXPECT_LT(gate->transform.Position().y, -0.5f);
@@ -160,7 +166,8 @@ TEST_F(GuidanceLevelsTest, TutorialCharacterWalksOntoTheBoatWhichSailsToTheFirst
     ASSERT_TRUE(sailed) << "the character never reached its spot on the pier";
     const float zAtDeparture = player->transform.Position().z;
     Step(2.0f);
-    EXPECT_GT(player->transform.Position().z, zAtDeparture + 1.0f) << "the boat left without its passenger";
+    EXPECT_GT(player->transform.Position().z, zAtDeparture + 1.0f)
+        << "the boat left without its passenger";
 
     // The first level, first visit: the boat brings the character in under its own camera.
     ASSERT_TRUE(RunUntilScene(3, 15));
@@ -194,7 +201,9 @@ TEST_F(GuidanceLevelsTest, SecondVisitToTheFirstLevelSkipsTheBoatRide) {
     ASSERT_NE(arrival, nullptr);
     EXPECT_FALSE(arrival->IsPlayingIntro());
     const game::MovablePlatform* boat = arrival->boat.Get();
-    EXPECT_LT(glm::distance(boat->GetPlatformTransform()->Position(), boat->GetEndPosition()->Position()), 1e-3f);
+    EXPECT_LT(
+        glm::distance(boat->GetPlatformTransform()->Position(), boat->GetEndPosition()->Position()),
+        1e-3f);
     EXPECT_TRUE(game::RigidPlayerController::Instance->IsControlled());
     EXPECT_NE(game::CameraRig::Instance->GetActiveVCam(), arrival->boatVCam.Get());
     EXPECT_FALSE(arrival->movementTutorialUIE->IsVisible());

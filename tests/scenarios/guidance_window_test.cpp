@@ -59,7 +59,9 @@ struct Picture {
     }
 };
 
-bool Near(glm::vec3 c, glm::vec3 hex, float within = 40) { return glm::length(c - hex) < within; }
+bool Near(glm::vec3 c, glm::vec3 hex, float within = 40) {
+    return glm::length(c - hex) < within;
+}
 
 class GuidanceWindowTest : public testsupport::WorldTest {
 protected:
@@ -130,8 +132,10 @@ TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
     ASSERT_TRUE(intro->IsShaking());
     const Picture film = Shoot("intro");
     ASSERT_EQ(film.width, kWidth);
-    const engine::vec3 apple = ui->WorldToScreenPoint(intro->mainAppleTransform->transform.Position());
-    EXPECT_TRUE(Near(film.At(vec2(apple), 1), glm::vec3(0xe0, 0x39, 0x2b), 70)) << "the pulled apple";
+    const engine::vec3 apple =
+        ui->WorldToScreenPoint(intro->mainAppleTransform->transform.Position());
+    EXPECT_TRUE(Near(film.At(vec2(apple), 1), glm::vec3(0xe0, 0x39, 0x2b), 70))
+        << "the pulled apple";
 
     // The first visit to the first level: the character on the boat, under the boat's camera.
     scenes->LoadSceneFile("scenes/grass.json", 3);
@@ -140,8 +144,10 @@ TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
     ASSERT_TRUE(arrival && arrival->IsPlayingIntro());
     const Picture ride = Shoot("boat_ride");
     auto* player = game::RigidPlayerController::Instance.Get();
-    const engine::vec3 shirt = ui->WorldToScreenPoint(player->transform.Position() + engine::vec3(0, -0.3f, 0));
-    EXPECT_TRUE(Near(ride.At(vec2(shirt), 1), glm::vec3(0x3d, 0x8b, 0xfd), 90)) << "the character on deck";
+    const engine::vec3 shirt =
+        ui->WorldToScreenPoint(player->transform.Position() + engine::vec3(0, -0.3f, 0));
+    EXPECT_TRUE(Near(ride.At(vec2(shirt), 1), glm::vec3(0x3d, 0x8b, 0xfd), 90))
+        << "the character on deck";
 
     // The tutorial with its ferryman's hint up; the character far to his left, so he is off the
     // screen's right edge.
@@ -157,7 +163,8 @@ TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
     ASSERT_TRUE(arrow->sceneObject.ActiveSelf());
     ASSERT_TRUE(arrow->ImagesShown());
     EXPECT_EQ(arrow->Angle(), 270);
-    const engine::RectF rect = arrow->sceneObject.GetComponent<engine::RectTransform>()->ScreenRect();
+    const engine::RectF rect =
+        arrow->sceneObject.GetComponent<engine::RectTransform>()->ScreenRect();
     const vec2 at = rect.Center();
     EXPECT_NEAR(at.x, kWidth - arrow->borderSize, 1.0f);
     const Picture shown = Shoot("hint_arrow");

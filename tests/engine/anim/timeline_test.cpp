@@ -1,9 +1,10 @@
+#include "engine/anim/timeline.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/anim/timeline.h"
 #include "engine/core/scene_object.h"
 #include "engine/reflect/type_registry.h"
 #include "tests/support/world_fixture.h"
@@ -31,8 +32,10 @@ protected:
     TimelineTest() { engine::TypeRegistry::Instance().Register<Cue>("Cue"); }
 
     // The director on "Stage" with a child "Actor"; "Prop" is another root of the scene.
-    engine::TimelinePlayer& Stage(const std::string& tracks, const std::string& markers, const std::string& head = "") {
-        WriteAsset("data/timelines/t.json", R"({ "type": "Timeline", )" + head + R"( "tracks": [ )" + tracks +
+    engine::TimelinePlayer& Stage(const std::string& tracks, const std::string& markers,
+                                  const std::string& head = "") {
+        WriteAsset("data/timelines/t.json", R"({ "type": "Timeline", )" + head +
+                                                R"( "tracks": [ )" + tracks +
                                                 R"( ], "markers": [ )" + markers + " ] }");
         LoadSceneText(R"({ "objects": [
           { "name": "Prop", "components": [ { "type": "Cue" } ] },
@@ -41,7 +44,9 @@ protected:
             "children": [ { "name": "Actor", "position": [0, 0, 0] } ] } ] })");
         return *Find("Stage")->GetComponent<engine::TimelinePlayer>();
     }
-    std::vector<std::string>& Heard(const std::string& object) { return Find(object)->GetComponent<Cue>()->heard; }
+    std::vector<std::string>& Heard(const std::string& object) {
+        return Find(object)->GetComponent<Cue>()->heard;
+    }
 };
 
 TEST_F(TimelineTest, TracksMoveObjectsAndMarkersCallTheirMethodsOnceEach) {
@@ -65,8 +70,9 @@ TEST_F(TimelineTest, TracksMoveObjectsAndMarkersCallTheirMethodsOnceEach) {
 }
 
 TEST_F(TimelineTest, StoppedOrMovedClockFiresNoMarkersOnTheWay) {
-    engine::TimelinePlayer& player =
-        Stage("", R"({ "time": 0.5, "method": "Halt" }, { "time": 1, "method": "Hit" }, { "time": 3, "method": "Hit" })");
+    engine::TimelinePlayer& player = Stage(
+        "",
+        R"({ "time": 0.5, "method": "Halt" }, { "time": 1, "method": "Hit" }, { "time": 3, "method": "Hit" })");
     Step(2.0f);
     // The marker that stopped the timeline is the last one heard.
     EXPECT_EQ(Heard("Stage"), (std::vector<std::string>{"Halt"}));
@@ -77,9 +83,10 @@ TEST_F(TimelineTest, StoppedOrMovedClockFiresNoMarkersOnTheWay) {
 }
 
 TEST_F(TimelineTest, MissingObjectsAndReceiversAreOneWarningEachAndTheRestPlays) {
-    Stage(R"({ "path": "Nobody", "property": "position.x", "keys": [[0, 0], [1, 1]] },
+    Stage(
+        R"({ "path": "Nobody", "property": "position.x", "keys": [[0, 0], [1, 1]] },
              { "path": "Actor", "property": "position.y", "mode": "Linear", "keys": [[0, 0], [1, 3]] })",
-          R"({ "time": 0.2, "path": "Actor", "method": "Hit" }, { "time": 0.4, "path": "Actor", "method": "Hit" },
+        R"({ "time": 0.2, "path": "Actor", "method": "Hit" }, { "time": 0.4, "path": "Actor", "method": "Hit" },
              { "time": 0.6, "method": "Hit" })");
     Step(1.5f);
     EXPECT_FLOAT_EQ(Find("Stage")->FindChild("Actor")->transform.LocalPosition().y, 3.0f);

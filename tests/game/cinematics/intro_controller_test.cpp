@@ -1,10 +1,11 @@
+#include "game/cinematics/intro_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
-#include "game/cinematics/intro_controller.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -27,14 +28,18 @@ protected:
           { "name": "Intro", "components": [ { "type": "CinematicIntroController", "mainAppleTransform": "#main",
               "shakingApples": ["#a", "#b"], "shakePower": 0.1, "targetPoint": "#target", "durationToTargetPoint": 1,
               "disableOnReachPosition": true, "musicSource": "#music:AudioSource", "musicFadeOutDuration": 2,
-              "moveOnAttractionEnd": )") + (moveOnAttractionEnd ? "true" : "false") + " } ] } ] }");
+              "moveOnAttractionEnd": )") +
+                      (moveOnAttractionEnd ? "true" : "false") + " } ] } ] }");
         Frame();
         return *Find("Intro")->GetComponent<CinematicIntroController>();
     }
-    vec3 Local(const char* path) { return Find("Tree")->FindChild(path)->transform.LocalPosition(); }
+    vec3 Local(const char* path) {
+        return Find("Tree")->FindChild(path)->transform.LocalPosition();
+    }
 };
 
-TEST_F(IntroControllerTest, ShakingMovesTheApplesTogetherAndStoppingPutsThemBackOrSendsTheMainOneFlying) {
+TEST_F(IntroControllerTest,
+       ShakingMovesTheApplesTogetherAndStoppingPutsThemBackOrSendsTheMainOneFlying) {
     for (const bool flies : {false, true}) {
         SCOPED_TRACE(flies ? "moves on attraction end" : "stays");
         CinematicIntroController& intro = Load(flies);
@@ -44,7 +49,8 @@ TEST_F(IntroControllerTest, ShakingMovesTheApplesTogetherAndStoppingPutsThemBack
         EXPECT_GT(glm::length(offset), 0.0f);
         EXPECT_LE(std::abs(offset.x), 0.1f);
         EXPECT_EQ(offset.z, 0.0f);
-        EXPECT_LT(glm::distance(Local("A") - vec3(-1, 0.5f, 0), offset), 1e-5f) << "one offset for every apple";
+        EXPECT_LT(glm::distance(Local("A") - vec3(-1, 0.5f, 0), offset), 1e-5f)
+            << "one offset for every apple";
         intro.StopShaking();
         EXPECT_EQ(Local("A"), vec3(-1, 0.5f, 0));
         EXPECT_EQ(Local("B"), vec3(0, 1, 0));

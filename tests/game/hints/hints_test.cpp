@@ -93,21 +93,26 @@ TEST_F(HintArrowWorldTest, TargetFiftyPixelsFromTheLeftPutsTheArrowAtHundredTurn
 class HintsTest : public testsupport::DeliveryTest {
 protected:
     static std::string Hint(const std::string& name, const std::string& fields) {
-        return R"(, { "id": ")" + name + R"(", "name": ")" + name + R"(", "components": [ { "type": "HintPropertyHolder", )" +
-               fields + " } ] }";
+        return R"(, { "id": ")" + name + R"(", "name": ")" + name +
+               R"(", "components": [ { "type": "HintPropertyHolder", )" + fields + " } ] }";
     }
     static std::string Grass(int amount) {
-        return R"({ "resource": "@data/resources/grass.json", "amount": )" + std::to_string(amount) + " }";
+        return R"({ "resource": "@data/resources/grass.json", "amount": )" +
+               std::to_string(amount) + " }";
     }
     HintsManager& Level(const std::string& hints, const std::string& list, Setup s = {}) {
         s.type = "RequirementsQuest";
-        s.objects = R"(, { "id": "A", "name": "A" }, { "id": "B", "name": "B" },
+        s.objects =
+            R"(, { "id": "A", "name": "A" }, { "id": "B", "name": "B" },
           { "id": "arrow", "name": "Arrow", "active": false, "components": [ { "type": "HintPointer" } ] })" +
-                    hints + R"(, { "name": "Hints", "components": [ { "type": "HintsManager", "hintPointer": "#arrow:HintPointer",
-              "hints": [ )" + list + " ] } ] }";
+            hints +
+            R"(, { "name": "Hints", "components": [ { "type": "HintsManager", "hintPointer": "#arrow:HintPointer",
+              "hints": [ )" +
+            list + " ] } ] }";
         Load(s);
         Frame();
-        EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty()) << log.Lines(engine::LogLevel::Error).front().text;
+        EXPECT_TRUE(log.Lines(engine::LogLevel::Error).empty())
+            << log.Lines(engine::LogLevel::Error).front().text;
         return *HintsManager::Instance.Get();
     }
     HintPointer& Arrow() { return *HintsManager::Instance->hintPointer.Get(); }
@@ -116,12 +121,17 @@ protected:
 };
 
 TEST_F(HintsTest, CompletingAnOlderHintLeavesTheNewerArrowInPlace) {
-    Level(Hint("Older", R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
-                            Grass(5) + R"(, "completeCondition": "ResourceCollection",
+    Level(
+        Hint(
+            "Older",
+            R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
+                Grass(5) + R"(, "completeCondition": "ResourceCollection",
                             "c_resourceElement": { "resource": "@data/resources/stone.json", "amount": 1 })") +
-              Hint("Newer", R"("targetTransform": "#B", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
-                            Grass(10)),
-          R"("#Older:HintPropertyHolder", "#Newer:HintPropertyHolder")");
+            Hint(
+                "Newer",
+                R"("targetTransform": "#B", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
+                    Grass(10)),
+        R"("#Older:HintPropertyHolder", "#Newer:HintPropertyHolder")");
     EXPECT_FALSE(ArrowUp());
     Give("grass", 4);
     EXPECT_FALSE(ArrowUp());
@@ -140,16 +150,21 @@ TEST_F(HintsTest, CompletingAnOlderHintLeavesTheNewerArrowInPlace) {
 // before the hints manager (later in the file) has subscribed: the hint shows all the same.
 TEST_F(HintsTest, ConditionMetAtLoadShowsTheHintWhicheverStartsFirst) {
     Store::SetInt("QUEST_0", 1);
-    Level(Hint("Next", R"("targetTransform": "#A", "triggerCondition": "Quest", "t_quest": "#taker:RequirementsQuest")"),
-          R"("#Next:HintPropertyHolder")");
+    Level(
+        Hint(
+            "Next",
+            R"("targetTransform": "#A", "triggerCondition": "Quest", "t_quest": "#taker:RequirementsQuest")"),
+        R"("#Next:HintPropertyHolder")");
     EXPECT_TRUE(ArrowUp());
     EXPECT_EQ(Arrow().target.Get(), Find("A"));
     EXPECT_EQ(Store::GetInt("HINT_0"), 1);
 }
 
 TEST_F(HintsTest, StoredStateComesBackOnReloadAndTheLevelsEndClearsIt) {
-    const std::string hint =
-        Hint("Next", R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" + Grass(50));
+    const std::string hint = Hint(
+        "Next",
+        R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
+            Grass(50));
     Level(hint, R"("#Next:HintPropertyHolder")");
     EXPECT_FALSE(ArrowUp());
     Store::SetInt("HINT_0", 1);
@@ -165,9 +180,12 @@ TEST_F(HintsTest, StoredStateComesBackOnReloadAndTheLevelsEndClearsIt) {
 
 // A stale reference beside the condition's own subject must not decide what is unsubscribed.
 TEST_F(HintsTest, SwitchedOffHintStopsListeningToWhatItSubscribed) {
-    Level(Hint("Next", R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
-                           Grass(5) + R"(, "t_quest": "#taker:RequirementsQuest")"),
-          R"("#Next:HintPropertyHolder")");
+    Level(
+        Hint(
+            "Next",
+            R"("targetTransform": "#A", "triggerCondition": "ResourceCollection", "t_resourceElement": )" +
+                Grass(5) + R"(, "t_quest": "#taker:RequirementsQuest")"),
+        R"("#Next:HintPropertyHolder")");
     Find("Next")->SetActive(false);
     Give("grass", 10);
     EXPECT_FALSE(ArrowUp());

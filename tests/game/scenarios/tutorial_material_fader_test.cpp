@@ -1,8 +1,9 @@
+#include "game/scenarios/tutorial_material_fader.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_object.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/scenarios/tutorial_material_fader.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -24,7 +25,8 @@ protected:
         return fader;
     }
     float Alpha(const char* name) {
-        return Find(name)->GetComponent<engine::MeshRenderer>()->GetMaterial().GetFloat("_ALPHA", -1);
+        return Find(name)->GetComponent<engine::MeshRenderer>()->GetMaterial().GetFloat("_ALPHA",
+                                                                                        -1);
     }
     int shown = 0, hidden = 0;
 };
