@@ -67,13 +67,13 @@ def tree(rng):
         # A twig hanging low from the crown's front, bent by the vacuum's pull.
         obj("Branch", id="branch", position=[-1.3, 2.9, -1.3], rotation=[0, 0, 180], components=[
             {"type": "Attractable", "bendableObject": "#twig:BendDeformer", "lookPivot": "#branchRest",
-             "maxAngle": 40, "resetBendDuration": 1.2, "resetBendMotion": "EaseOutElastic"}], children=[
-            obj("Twig", id="twig", position=[0, 0.45, 0], components=[
-                mesh("cylinder", [0.09, 0.9, 0.09], "#7a5230"), {"type": "BendDeformer"}]),
-            obj("Leaf", position=[0.12, 0.5, 0], components=[mesh("sphere", [0.3, 0.12, 0.2], "#58b84a")]),
+             "maxAngle": 55, "resetBendDuration": 1.2, "resetBendMotion": "EaseOutElastic"}], children=[
+            obj("Twig", id="twig", position=[0, 0.65, 0], components=[
+                mesh("cylinder", [0.13, 1.3, 0.13], "#7a5230"), {"type": "BendDeformer"}]),
+            obj("Leaf", position=[0.16, 0.75, 0], components=[mesh("sphere", [0.34, 0.14, 0.24], "#58b84a")]),
             obj("Rest", id="branchRest", rotation=[-90, 0, 0]),
         ]),
-        obj("Main Apple", id="mainApple", position=[-1.3, 1.95, -1.3], components=[mesh("sphere", [0.4, 0.4, 0.4], "#e0392b")]),
+        obj("Main Apple", id="mainApple", position=[-1.3, 1.5, -1.3], components=[mesh("sphere", [0.4, 0.4, 0.4], "#e0392b")]),
     ] + apples)
 
 
