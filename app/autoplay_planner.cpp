@@ -47,6 +47,7 @@ public:
     }
 
     Goal Run(std::string* unfed) {
+        if (!s.watching.empty()) return Watching();
         const int chosen = Choose();
         if (unfed) *unfed = Unfed();
         Goal g;
@@ -159,6 +160,15 @@ private:
             }
         }
         return out;
+    }
+
+    // The map or a cutscene plays: stand still until it hands back (the map ends the level).
+    Goal Watching() const {
+        Goal g;
+        g.kind = GoalKind::Wait;
+        g.go = false;
+        g.text = s.watching;
+        return g;
     }
 
     Goal Idle() const {

@@ -12,6 +12,7 @@
 #include "app/level_economy_check.h"
 #include "app/level_devices_check.h"
 #include "app/level_guidance_check.h"
+#include "app/level_scenery_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
 #include "app/level_model.h"
@@ -181,6 +182,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         CheckDevices(h.GetWorld(), file, result.issues);
         CheckGuidance(h.GetWorld(), file, result.issues);
         CheckTravel(h.GetWorld(), level, file, result.issues);
+        CheckScenery(h.GetWorld(), file, result.issues);
         ExercisePools(h, level, capture, file, result.issues);
     });
     TakeLines(capture, file, "teardown", result.issues);

@@ -18,6 +18,7 @@ struct LevelIssue {
         Placement,    // a creature's waiting point or zone off the walkable surface
         Device,       // a puzzle that cannot be solved, a device that cannot be worked
         Guidance,     // a hint, the intro or a level's script that cannot do its part
+        Scenery,      // an end-of-level map, cutscene or see-through piece missing its parts
     };
     Kind kind = Kind::Log;
     std::string scene;   // scene file, or the GlobalManager template

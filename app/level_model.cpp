@@ -21,6 +21,7 @@ void LevelSnapshot::Clear() {
     hasPlayer = false;
     player = nozzle = levelEnd = engine::vec3(0);
     hasLevelEnd = false;
+    watching.clear();
 }
 
 int LevelSnapshot::HeldOf(const game::Resource* kind) const {

@@ -242,6 +242,8 @@ struct LevelSnapshot {
     engine::vec3 nozzle{0};  // from the player to the middle of the vacuum's reach, flat
     bool hasLevelEnd = false;
     engine::vec3 levelEnd{0};
+    // Set while the level plays something to watch (the end-of-level map, a cutscene): what.
+    std::string watching;
 
     void Clear();
     int HeldOf(const game::Resource* kind) const;

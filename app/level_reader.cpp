@@ -8,14 +8,17 @@
 #include "app/autoplay_cannons.h"
 #include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
+#include "app/autoplay_scenery.h"
 #include "app/level_rules.h"
 #include "app/level_travel.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "game/bonus/daily_bonus_area.h"
+#include "game/cinematics/cutscene.h"
 #include "game/common/custom_trigger.h"
 #include "game/construction/area.h"
+#include "game/map/game_map.h"
 #include "game/construction/resource_consumer.h"
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
@@ -414,11 +417,17 @@ void ReadEconomy(ReadContext& ctx, LevelSnapshot& s) {
                      s, ctx.options.paths);
 }
 
+// The end-of-level map and cutscenes (autoplay_scenery.h).
+void ReadScenery(ReadContext& ctx, LevelSnapshot& s) {
+    app::ReadScenery(ctx.listing.Of<game::GameMap>(), ctx.listing.Of<game::Cutscene>(), s);
+}
+
 using Reader = void (*)(ReadContext&, LevelSnapshot&);
 constexpr Reader kReaders[] = {
     ReadVacuum, ReadInventory, ReadPlayer, ReadObjects, ReadPads,
     ReadConsumers, ReadQuests, ReadFactories, ReadEconomy, ReadDeviceRows, ReadSpawnables, ReadLevelEnd, ReadRounds,
     ReadMountRows, ReadTravel,
+    ReadScenery,
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::Placement: return "placement";
         case Kind::Device: return "device";
         case Kind::Guidance: return "guidance";
+        case Kind::Scenery: return "scenery";
     }
     return "?";
 }

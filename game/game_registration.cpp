@@ -1,12 +1,16 @@
 #include "game/game_registration.h"
 
 #include "engine/reflect/type_registry.h"
+#include "game/animators/animators_registration.h"
 #include "game/audio/music_manager.h"
 #include "game/audio/sfx_clip.h"
 #include "game/audio/sfx_manager.h"
 #include "game/bonus/bonus_registration.h"
 #include "game/camera/camera_rig.h"
+#include "game/camera/camera_collision_fader.h"
 #include "game/camera/camera_transition.h"
+#include "game/cinematics/cutscene_registration.h"
+#include "game/camera/fadeble_object.h"
 #include "game/common/animator_event_trigger.h"
 #include "game/common/custom_object_type_trigger.h"
 #include "game/common/custom_trigger.h"
@@ -36,6 +40,7 @@
 #include "game/flow/timed_intro_end.h"
 #include "game/flow/tutorial_exit.h"
 #include "game/hats/hats_registration.h"
+#include "game/map/map_registration.h"
 #include "game/inventory/inventory.h"
 #include "game/inventory/resource_bar.h"
 #include "game/inventory/resource_element_ui.h"
@@ -119,6 +124,8 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraRig>("CameraRig");
     registry.Register<CameraTransition>("CameraTransition");
     registry.Register<CameraMan>("CameraMan");
+    registry.Register<CameraCollisionFader>("CameraCollisionFader");
+    registry.Register<FadebleObject>("FadebleObject");
 
     registry.Register<OnScreenStick>("OnScreenStick");
     registry.Register<PlayerAnimationEvents>("PlayerAnimationEvents");
@@ -192,6 +199,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterIntroTypes(registry);
     RegisterScenarioTypes(registry);
     RegisterHintTypes(registry);
+    RegisterMapTypes(registry);
+    RegisterAnimatorTypes(registry);
+    RegisterCutsceneTypes(registry);
 }
 
 void RegisterGameStartup() { GlobalManager::SpawnBeforeFirstScene(); }

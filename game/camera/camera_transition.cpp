@@ -63,6 +63,13 @@ void CameraMan::OnUpdate() {
     transform.SetPosition(p + (t->transform.Position() - p) * k);
 }
 
+void CameraMan::OnDisable() {
+    // A shake cut short by the object going away leaves the camera at rest, not mid-shake.
+    if (!shakingNow) return;
+    if (engine::SceneObject* c = cam.Get()) c->transform.SetLocalPosition(shakeRest);
+    shakingNow = false;
+}
+
 void CameraMan::ShakeCamera(float duration, float strength) {
     if (!(duration > 0) || !(strength > 0)) {
         duration = cameraShakeDuration;
@@ -75,16 +82,18 @@ void CameraMan::ShakeCamera(float duration, float strength) {
 engine::Routine CameraMan::Shaking(float duration, float strength) {
     engine::SceneObject* c = cam.Get();
     if (!c) co_return;
-    const engine::vec3 rest = c->transform.LocalPosition();
+    if (!shakingNow) shakeRest = c->transform.LocalPosition();
+    shakingNow = true;
     float elapsed = 0;
     while (elapsed < duration) {
         if (engine::SceneObject* shaken = cam.Get())
-            shaken->transform.SetLocalPosition(rest + engine::vec3(engine::Random::Range(-1.0f, 1.0f) * strength,
-                                                                  engine::Random::Range(-1.0f, 1.0f) * strength, 0));
+            shaken->transform.SetLocalPosition(shakeRest + engine::vec3(engine::Random::Range(-1.0f, 1.0f) * strength,
+                                                                       engine::Random::Range(-1.0f, 1.0f) * strength, 0));
         elapsed += engine::Time::DeltaTime();
         co_await engine::NextFrame();
     }
-    if (engine::SceneObject* shaken = cam.Get()) shaken->transform.SetLocalPosition(rest);
+    if (engine::SceneObject* shaken = cam.Get()) shaken->transform.SetLocalPosition(shakeRest);
+    shakingNow = false;
 }
 
 }  // namespace game

@@ -49,10 +49,14 @@ public:
 protected:
     void OnCreate() override;
     void OnUpdate() override;
+    void OnDisable() override;
 
 private:
     engine::Routine Shaking(float duration, float strength);
     engine::RoutineHandle shaking;
+    // Where the camera rests: a shake started over a running one must not take a shaken spot.
+    engine::vec3 shakeRest{0};
+    bool shakingNow = false;
 };
 
 }  // namespace game

@@ -14,8 +14,9 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "monkey check: $*" >&2; exit 1; }
 
+# After the level's end its map plays for some six seconds before the next level loads.
 for run in 1 2; do
-  "$game" --headless --monkey "$seed" --monkey-start "$level" --monkey-level-frames 3600 --frames 3800 \
+  "$game" --headless --monkey "$seed" --monkey-start "$level" --monkey-level-frames 3600 --frames 4300 \
     --store "$work/settings$run.db" >"$work/out$run" 2>"$work/err$run"
   rc=$?
   grep -v '^\[info\]' "$work/out$run"

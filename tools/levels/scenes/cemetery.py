@@ -4,6 +4,7 @@ from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import creatures
 from levels.features import economy
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/cemetery.json"
 
@@ -20,4 +21,5 @@ def build():
     corner, consumers = travel.cemetery_corner()
     level["objects"] += corner
     travel.list_consumers(level, consumers)
+    scenery.dress_strip(level, THEME["name"])
     return level

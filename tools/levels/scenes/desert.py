@@ -3,6 +3,7 @@ from levels.builders import LEVEL_COMPLETED, level_trigger, themed_level
 from levels.features import economy
 from levels.features import devices
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/desert.json"
 
@@ -18,4 +19,5 @@ def build():
     corner, consumers = travel.desert_corner()
     level["objects"] += corner
     travel.list_consumers(level, consumers)
+    scenery.dress_strip(level, THEME["name"])
     return level

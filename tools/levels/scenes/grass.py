@@ -12,6 +12,7 @@ from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_pat
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
 from levels.features import creatures
 from levels.features import guidance
+from levels.features import scenery
 
 SCENE = "scenes/grass.json"
 
@@ -167,4 +168,5 @@ def build():
         {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,
          "agentMaxClimb": 0.35, "agentMaxSlope": 40}]))
     objects.append(level_trigger())
+    scenery.dress_grass(objects)
     return {"name": "Grass", "objects": objects}

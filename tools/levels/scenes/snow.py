@@ -5,6 +5,7 @@ from levels.features import creatures
 from levels.features import economy
 from levels.features import devices
 from levels.features import travel
+from levels.features import scenery
 
 SCENE = "scenes/snow.json"
 
@@ -23,4 +24,5 @@ def build():
     corner, consumers = travel.snow_corner()
     level["objects"] += corner
     travel.list_consumers(level, consumers)
+    scenery.dress_strip(level, THEME["name"])
     return level
