@@ -44,6 +44,7 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
+           "[--autoplay-skip-intro] "
            "[--check-levels] [--stats] [--quality low|medium|high]\n"
            "       [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
 }
@@ -86,6 +87,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplayWalk = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--autoplay-skip-intro") {
+            o.autoplay = o.skipIntro = true;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
         } else if (a == "--stats") {
@@ -198,7 +201,7 @@ int Run(const RunOptions& options) {
     if (options.autoplay || options.autoplayWalk) {
         // The walk's levels need their delivery points fed before their end opens: the bot
         // plays them while the walker reports the cycle.
-        bot = std::make_unique<Autoplay>(120, !options.autoplayWalk);
+        bot = std::make_unique<Autoplay>(120, !options.autoplayWalk, options.skipIntro);
         host->SetInputSource(&bot->Source());
     }
 

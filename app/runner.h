@@ -16,6 +16,7 @@ struct RunOptions {
     long screenshotFrame = 60;
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
+    bool skipIntro = false;          // the bot skips the cinematic intro with a key
     bool checkLevels = false;        // check every scene and exit with the result
     bool stats = false;              // log the frame statistics every few seconds
     std::string quality;             // "low", "medium" or "high": picked and stored; empty keeps the stored one

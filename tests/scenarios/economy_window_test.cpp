@@ -48,6 +48,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         engine::Application::SetTodayOverride(20240101);
         engine::Store::SetInt("DAILY_BONUS_LAST_DAY", 20240101);
+        // A later visit: the character starts ashore under the level's own camera, not on the boat.
+        engine::Store::SetInt("LEVEL_ONE_INTRO_PLAYED", 1);
     }
     void TearDown() override {
         engine::Application::SetTodayOverride(0);
