@@ -21,8 +21,8 @@ bool Played(const DeliveryPoint& p) {
 
 }  // namespace
 
-Autoplay::Autoplay(double stuckSeconds, bool stopAtLevelEnd)
-    : stuckLimit(stuckSeconds), stopAtLevelEnd(stopAtLevelEnd) {}
+Autoplay::Autoplay(double stuckSeconds, bool stopAtLevelEnd, bool skipIntro)
+    : scenarios(keys, skipIntro), stuckLimit(stuckSeconds), stopAtLevelEnd(stopAtLevelEnd) {}
 
 Autoplay::~Autoplay() {
     if (auto* lm = dynamic_cast<game::LevelManager*>(levelManager.Get()); lm && levelEndListener)
@@ -33,6 +33,7 @@ void Autoplay::OnSceneChanged(int index) {
     scene = index;
     sceneStart = lastProgress = engine::Time::Now();
     executor.Reset();
+    scenarios.OnSceneChanged();
     memory.Clear();
     phase.clear();
     phaseKey.clear();
@@ -145,6 +146,7 @@ void Autoplay::Update() {
         return;
     }
     if (!scenes->IsLoading() && scenes->ActiveBuildIndex() != scene) OnSceneChanged(scenes->ActiveBuildIndex());
+    if (!scenes->IsLoading()) scenarios.Update();
 
     // Listen for the end of the first themed level once the level manager is up.
     auto* lm = game::LevelManager::Instance.Get();

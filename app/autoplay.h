@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/autoplay_executor.h"
+#include "app/autoplay_guidance.h"
 #include "app/autoplay_planner.h"
 #include "app/autoplay_popups.h"
 #include "app/level_model.h"
@@ -25,7 +26,7 @@ namespace app {
 class Autoplay {
 public:
     // With `stopAtLevelEnd` false it plays on from level to level and is never done.
-    explicit Autoplay(double stuckSeconds = 120, bool stopAtLevelEnd = true);
+    explicit Autoplay(double stuckSeconds = 120, bool stopAtLevelEnd = true, bool skipIntro = false);
     ~Autoplay();
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
@@ -48,6 +49,7 @@ private:
 
     engine::ScriptedInput keys;
     AutoplayExecutor executor{keys};
+    ScenarioWatch scenarios;
     PopupCloser popups;
     LevelReader reader;
     LevelSnapshot level;

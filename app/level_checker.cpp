@@ -11,6 +11,7 @@
 #include "app/level_creatures_check.h"
 #include "app/level_economy_check.h"
 #include "app/level_devices_check.h"
+#include "app/level_guidance_check.h"
 #include "app/level_scenery_check.h"
 #include "app/level_file_scan.h"
 #include "app/level_floor_check.h"
@@ -182,6 +183,7 @@ void CheckScene(int index, const std::string& file, const LevelCheckOptions& opt
         read.livePools = false;
         LevelReader().Read(h.GetWorld(), level, read, true);
         CheckDevices(h.GetWorld(), file, result.issues);
+        CheckGuidance(h.GetWorld(), file, result.issues);
         CheckTravel(h.GetWorld(), level, file, result.issues);
         CheckScenery(h.GetWorld(), file, result.issues);
         ExercisePools(h, level, capture, file, result.issues);

@@ -17,6 +17,7 @@ struct LevelIssue {
         LevelEnd,     // a level whose end wipes registries it does not hold
         Placement,    // a creature's waiting point or zone off the walkable surface
         Device,       // a puzzle that cannot be solved, a device that cannot be worked
+        Guidance,     // a hint, the intro or a level's script that cannot do its part
         Scenery,      // an end-of-level map, cutscene or see-through piece missing its parts
     };
     Kind kind = Kind::Log;

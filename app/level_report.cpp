@@ -19,6 +19,7 @@ const char* LevelIssueKindName(LevelIssue::Kind kind) {
         case Kind::LevelEnd: return "level end";
         case Kind::Placement: return "placement";
         case Kind::Device: return "device";
+        case Kind::Guidance: return "guidance";
         case Kind::Scenery: return "scenery";
     }
     return "?";

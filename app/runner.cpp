@@ -45,7 +45,8 @@ bool ParseNumber(const std::string& text, double& out) {
 std::string Usage() {
     return "usage: vacuum-valley [--headless] [--seconds S] [--frames N] [--store PATH] "
            "[--assets DIR] [--screenshot PATH] [--screenshot-frame N] [--autoplay-walk] [--autoplay] "
-           "[--autoplay-cycle] [--check-levels] [--stats] [--quality low|medium|high]\n"
+           "[--autoplay-cycle] [--autoplay-skip-intro] "
+           "[--check-levels] [--stats] [--quality low|medium|high]\n"
            "       [--monkey SEED [--monkey-start INDEX] [--monkey-level-frames N]]";
 }
 
@@ -89,6 +90,8 @@ std::optional<RunOptions> ParseCommandLine(const std::vector<std::string>& args,
             o.autoplay = true;
         } else if (a == "--autoplay-cycle") {
             o.autoplayCycle = true;
+        } else if (a == "--autoplay-skip-intro") {
+            o.autoplay = o.skipIntro = true;
         } else if (a == "--check-levels") {
             o.checkLevels = true;
         } else if (a == "--stats") {
@@ -205,7 +208,7 @@ int Run(const RunOptions& options) {
     if (options.autoplay || options.autoplayWalk || options.autoplayCycle) {
         // The walk's levels need their delivery points fed before their end opens: the bot
         // plays them while the walker reports the cycle.
-        bot = std::make_unique<Autoplay>(120, options.autoplay);
+        bot = std::make_unique<Autoplay>(120, options.autoplay, options.skipIntro);
         host->SetInputSource(&bot->Source());
     }
 

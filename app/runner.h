@@ -17,6 +17,7 @@ struct RunOptions {
     bool autoplayWalk = false;       // walk the level cycle by itself and exit
     bool autoplay = false;           // play by itself until a themed level is complete
     bool autoplayCycle = false;      // play by itself round the whole level cycle and exit
+    bool skipIntro = false;          // the bot skips the cinematic intro with a key
     bool checkLevels = false;        // check every scene and exit with the result
     bool stats = false;              // log the frame statistics every few seconds
     std::string quality;             // "low", "medium" or "high": picked and stored; empty keeps the stored one

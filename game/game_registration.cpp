@@ -29,6 +29,9 @@
 #include "game/construction/stairs_unlocker.h"
 #include "game/creatures/creatures_registration.h"
 #include "game/devices/devices_registration.h"
+#include "game/cinematics/intro_registration.h"
+#include "game/hints/hints_registration.h"
+#include "game/scenarios/scenarios_registration.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_floor.h"
@@ -193,6 +196,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterCreatureTypes(registry);
     RegisterMinigameTypes(registry);
     RegisterDeviceTypes(registry);
+    RegisterIntroTypes(registry);
+    RegisterScenarioTypes(registry);
+    RegisterHintTypes(registry);
     RegisterMapTypes(registry);
     RegisterAnimatorTypes(registry);
     RegisterCutsceneTypes(registry);

@@ -4,6 +4,7 @@
 #include "engine/anim/animation_curve.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/timeline.h"
 #include "engine/reflect/type_registry.h"
 
 namespace engine {
@@ -22,6 +23,9 @@ void RegisterAnimTypes(TypeRegistry& registry) {
     registry.Register<AnimationClip>("AnimationClip");
     registry.Register<Keyframe>("Keyframe");
     registry.Register<AnimationCurve>("AnimationCurve");
+    registry.Register<TimelineMarker>("TimelineMarker");
+    registry.Register<Timeline>("Timeline");
+    registry.Register<TimelinePlayer>("TimelinePlayer");
 }
 
 }  // namespace engine

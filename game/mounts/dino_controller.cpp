@@ -72,7 +72,10 @@ void DinoController::OnStart() {
 
 bool DinoController::Probe(engine::SceneObject* origin, float radius, float range,
                            engine::RaycastHitInfo& hit) const {
-    const vec3 from = origin ? origin->transform.Position() : transform.Position();
+    // Measured from the body, which moves during a frame's physics steps while the probe's
+    // transform still stands where the frame began.
+    const vec3 at = rb ? rb->Position() : transform.Position();
+    const vec3 from = origin ? at + (origin->transform.Position() - transform.Position()) : at;
     return engine::Physics::SphereCast(from, radius, {0, -1, 0}, hit, range, groundLayers, false);
 }
 
@@ -135,7 +138,11 @@ void DinoController::OnPhysicsStep() {
     } else {
         body->SetVelocity(vec3(0));
     }
-    // Ridden or not, the spring holds the body up (or it falls).
+    // Ridden or not, the spring holds the body up (or it falls); it feels the ground of this step,
+    // since one frame's height for several steps overshoots and bounces.
+    engine::RaycastHitInfo hit;
+    isGrounded = Probe(groundRaycasterTransform.Get(), groundCheckRadius, groundCheckRange, hit);
+    if (isGrounded) groundHit = hit;
     if (isGrounded) {
         const float x = (groundHit.distance - playerHeight) * springStrength + body->Velocity().y * springDamper;
         body->AddForce(vec3(0, -1, 0) * x * m);

@@ -73,17 +73,9 @@ void RigidPlayerController::OnStart() {
     rb = sceneObject.GetComponent<engine::RigidBody>();
 }
 
-bool RigidPlayerController::Probe(engine::SceneObject* origin, float radius, float range,
-                                  engine::RaycastHitInfo& hit) const {
-    const vec3 from = origin ? origin->transform.Position() : transform.Position();
-    return engine::Physics::SphereCast(from, radius, {0, -1, 0}, hit, range, groundLayers, false);
-}
-
 void RigidPlayerController::OnUpdate() {
     const float dt = engine::Time::DeltaTime();
-    engine::RaycastHitInfo hit;
-    isGrounded = Probe(groundRaycasterTransform.Get(), groundCheckRadius, groundCheckRange, hit);
-    if (isGrounded) rayHit = hit;
+    ProbeGround();
 
     if (isControlled) {
         InputManager* input = inputManager.Get();
@@ -126,6 +118,18 @@ void RigidPlayerController::OnUpdate() {
     }
 }
 
+void RigidPlayerController::ProbeGround() {
+    // Measured from the body, which moves during a frame's physics steps while the probe's
+    // transform still stands where the frame began.
+    engine::SceneObject* origin = groundRaycasterTransform.Get();
+    const vec3 at = rb ? rb->Position() : transform.Position();
+    const vec3 from = origin ? at + (origin->transform.Position() - transform.Position()) : at;
+    engine::RaycastHitInfo hit;
+    isGrounded = engine::Physics::SphereCast(from, groundCheckRadius, {0, -1, 0}, hit, groundCheckRange,
+                                             groundLayers, false);
+    if (isGrounded) rayHit = hit;
+}
+
 void RigidPlayerController::ProbeAhead() {
     // The probe keeps its authored reach and height but looks where the body is about to go: the
     // model it hangs on turns toward a new direction over several frames, and a probe still
@@ -160,6 +164,9 @@ void RigidPlayerController::OnPhysicsStep() {
         body->SetVelocity(vec3(0));
     }
     if (!isControlled) return;
+    // The hover spring feels the ground of this step: in a long frame, one frame's height for
+    // several steps overshoots and the player bounces ever higher.
+    ProbeGround();
     if (!isGrounded) {
         body->AddForce({0, gravityForce * m, 0});
     } else {

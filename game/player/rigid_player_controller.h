@@ -71,9 +71,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool Probe(engine::SceneObject* origin, float radius, float range,
-               engine::RaycastHitInfo& hit) const;
     void ProbeAhead();
+    void ProbeGround();
 
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::RigidBody> rb;

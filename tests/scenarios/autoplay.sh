@@ -35,6 +35,14 @@ fi
 expect "^autoplay: .* scene 1 "
 expect "^autoplay: .* scene 2 "
 expect "^autoplay: .* scene 3 "
+if [ -z "$level" ]; then
+  # The way in: the intro watched, the tutorial left by boat, the first level reached by boat.
+  expect "^autoplay: .* watching the intro$"
+  expect "^autoplay: .* the character walks itself onto the boat$"
+  expect "^autoplay: .* the boat sails for the first level$"
+  expect "^autoplay: .* riding the boat to the shore$"
+  expect "^autoplay: .* ashore: the boat ride is over$"
+fi
 expect "^autoplay: level 3 complete after"
 if [ "$level" = chain ]; then
   expect "paid 'Sand Mill' 5 Grass$"

@@ -88,4 +88,19 @@ TEST_F(DinoControllerTest, UnriddenItHoldsStillOnItsSpringAndFallsWithoutGround)
     EXPECT_LT(DinoPosition().y, -1.0f);
 }
 
+TEST_F(DinoControllerTest, SettlesOnItsSpringInLongFrames) {
+    // At four frames a second each frame runs several physics steps; the spring must feel each
+    // step's ground or it bounces ever higher.
+    LoadDino("", {0, 3.0f, 6});
+    Step(6, 0.25f);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        Frame(0.25f);
+        low = std::min(low, DinoPosition().y);
+        high = std::max(high, DinoPosition().y);
+    }
+    EXPECT_NEAR(low, RestHeight(), 0.05f);
+    EXPECT_NEAR(high, RestHeight(), 0.05f);
+}
+
 }  // namespace

@@ -40,6 +40,26 @@ TEST_F(PlayerControllerTest, HoversAtItsHeightAboveFlatGround) {
     EXPECT_NEAR(PlayerPosition().y, 1.08f, 0.02f);
 }
 
+TEST_F(PlayerControllerTest, SettlesAtItsHeightInLongFramesAfterADrop) {
+    // At seven frames a second each frame runs several physics steps; the hover spring must feel
+    // the ground of each step, not the frame's, or it overshoots and keeps bouncing.
+    LoadLevel();
+    Step(1);
+    for (const float frame : {1.0f / 7.0f, 1.0f / 4.0f}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " s");
+        body->Teleport({0, 1.5f, 0}, body->Rotation());
+        Step(2, frame);
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < 8; ++i) {
+            Frame(frame);
+            low = std::min(low, PlayerPosition().y);
+            high = std::max(high, PlayerPosition().y);
+        }
+        EXPECT_NEAR(low, 1.08f, 0.05f);
+        EXPECT_NEAR(high, 1.08f, 0.05f);
+    }
+}
+
 TEST_F(PlayerControllerTest, SpeedFollowsTheSquaredDeflection) {
     struct Case { float deflection, speed, blend; };
     const Case cases[] = {{1.0f, 5.0f, 1.0f}, {0.5f, 1.25f, 0.25f}, {0.04f, 0.008f, 0.0f}};

@@ -11,6 +11,7 @@ from levels.features import economy
 from levels.builders import (LEVEL_COMPLETED, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, level_end,
                              level_start, level_trigger, resource_patch, small_checkpoint, tuft, wood_crate)
 from levels.features import creatures
+from levels.features import guidance
 from levels.features import scenery
 
 SCENE = "scenes/grass.json"
@@ -161,6 +162,7 @@ def build():
         if not economy.clear_of_annex(x, z):
             objects.pop()
     objects += creatures.grass_meadow()
+    objects += guidance.grass_boat_intro() + guidance.grass_hints()
     # Last, so that the islands already discovered at load are part of the first bake.
     objects.append(obj("Navigation", id="nav", components=[
         {"type": "NavMeshSurface", "layerMask": ["Ground", "Props"], "agentRadius": 0.45, "agentHeight": 1.6,

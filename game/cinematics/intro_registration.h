@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+// The cinematic intro's components.
+void RegisterIntroTypes(engine::TypeRegistry& registry);
+
+}  // namespace game

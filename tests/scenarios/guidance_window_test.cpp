@@ -1,0 +1,179 @@
+// The intro, the boat ride into the first level and a hint arrow drawn in a window on a private
+// X server (Mesa's software renderer); skipped when no X server can be started. The pictures are
+// written to the test's temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "engine/app/window.h"
+#include "engine/assets/asset_database.h"
+#include "engine/assets/scene_manager.h"
+#include "engine/assets/template.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_render_backend.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_system.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "game/camera/camera_rig.h"
+#include "game/cinematics/intro_controller.h"
+#include "game/hints/hint_pointer.h"
+#include "game/hints/hints_manager.h"
+#include "game/player/rigid_player_controller.h"
+#include "game/scenarios/grass_intro.h"
+#include "tests/support/find_any.h"
+#include "tests/support/world_fixture.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::vec2;
+
+const char* kDirs[] = {"templates", "data", "audio", "sprites", "fonts", "scenes"};
+// Small enough to draw quickly in software; offsets below are in pixels of a 1280-wide screen.
+constexpr int kWidth = 960, kHeight = 540;
+constexpr float kPx = kWidth / 1280.0f;
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    // The mean colour of a small square around a screen point (the image's rows run up, as the
+    // screen's do).
+    glm::vec3 At(vec2 p, int r = 3) const {
+        glm::vec3 sum(0);
+        int n = 0;
+        const int cy = static_cast<int>(p.y);
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                    sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+                    ++n;
+                }
+        return n ? sum / float(n) : sum;
+    }
+};
+
+bool Near(glm::vec3 c, glm::vec3 hex, float within = 40) {
+    return glm::length(c - hex) < within;
+}
+
+class GuidanceWindowTest : public testsupport::WorldTest {
+protected:
+    static void SetUpTestSuite() { server = new testsupport::PrivateDisplay(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        if (!server->Ready()) GTEST_SKIP() << server->SkipReason();
+        const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
+        for (const char* dir : kDirs) fs::create_directory_symlink(real / dir, assetsDir / dir);
+        fs::copy_file(real / "project.json", assetsDir / "project.json");
+        UseProjectSettings();
+        engine::WindowSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        window = engine::Window::Create(settings);
+        ASSERT_NE(window, nullptr);
+        render = std::make_unique<engine::RenderSystem>(World(), engine::MakeGlRenderBackend());
+        render->SetViewport(window->DrawableSize());
+        ui = std::make_unique<engine::UISystem>(World());
+        ui->SetScreenSize({kWidth, kHeight});
+        engine::Camera::SetScreenSize(kWidth, kHeight);
+    }
+    void TearDown() override {
+        ui.reset();
+        render.reset();
+        window.reset();
+        std::error_code ec;
+        for (const char* dir : kDirs) fs::remove(assetsDir / dir, ec);
+    }
+
+    Picture Shoot(const std::string& name) {
+        const fs::path path = fs::path(testing::TempDir()) / ("vv_guidance_" + name + ".png");
+        render->RequestScreenshot(path);
+        Frame();
+        window->SwapBuffers();
+        std::cout << name << " written to " << path.string() << "\n";
+        Picture p;
+        if (auto loaded = engine::LoadImageRgba(path)) {
+            p.rgba = std::move(loaded->rgba);
+            p.width = loaded->width;
+            p.height = loaded->height;
+        }
+        return p;
+    }
+    vec2 Centre(const std::string& name) {
+        engine::SceneObject* o = testsupport::FindAny(World(), name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<engine::RectTransform>()->ScreenRect().Center() : vec2(0);
+    }
+
+    static testsupport::PrivateDisplay* server;
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::RenderSystem> render;
+    std::unique_ptr<engine::UISystem> ui;
+};
+testsupport::PrivateDisplay* GuidanceWindowTest::server = nullptr;
+
+TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
+    engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
+    scenes->LoadSceneFile("scenes/cinematic_intro.json", 1);
+    Step(4.0f, 0.05f);
+    auto* intro = World().FindFirstOfType<game::CinematicIntroController>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->IsShaking());
+    const Picture film = Shoot("intro");
+    ASSERT_EQ(film.width, kWidth);
+    const engine::vec3 apple =
+        ui->WorldToScreenPoint(intro->mainAppleTransform->transform.Position());
+    EXPECT_TRUE(Near(film.At(vec2(apple), 1), glm::vec3(0xe0, 0x39, 0x2b), 70))
+        << "the pulled apple";
+
+    // The first visit to the first level: the character on the boat, under the boat's camera.
+    scenes->LoadSceneFile("scenes/grass.json", 3);
+    Step(3.0f, 0.05f);
+    auto* arrival = World().FindFirstOfType<game::GrassIntro>();
+    ASSERT_TRUE(arrival && arrival->IsPlayingIntro());
+    const Picture ride = Shoot("boat_ride");
+    auto* player = game::RigidPlayerController::Instance.Get();
+    const engine::vec3 shirt =
+        ui->WorldToScreenPoint(player->transform.Position() + engine::vec3(0, -0.3f, 0));
+    EXPECT_TRUE(Near(ride.At(vec2(shirt), 1), glm::vec3(0x3d, 0x8b, 0xfd), 90))
+        << "the character on deck";
+
+    // The tutorial with its ferryman's hint up; the character far to his left, so he is off the
+    // screen's right edge.
+    engine::Store::SetInt("HINT_0", 1);
+    scenes->LoadSceneFile("scenes/tutorial.json", 2);
+    Step(0.5f, 0.05f);
+    player = game::RigidPlayerController::Instance.Get();
+    const engine::vec3 aside(-10, 1.1f, 54);
+    player->Body()->Teleport(aside, player->transform.Rotation());
+    game::CameraRig::Instance->WarpCamFollow(aside);
+    Step(1.5f, 0.05f);
+    game::HintPointer* arrow = game::HintsManager::Instance->hintPointer.Get();
+    ASSERT_TRUE(arrow->sceneObject.ActiveSelf());
+    ASSERT_TRUE(arrow->ImagesShown());
+    EXPECT_EQ(arrow->Angle(), 270);
+    const engine::RectF rect =
+        arrow->sceneObject.GetComponent<engine::RectTransform>()->ScreenRect();
+    const vec2 at = rect.Center();
+    EXPECT_NEAR(at.x, kWidth - arrow->borderSize, 1.0f);
+    const Picture shown = Shoot("hint_arrow");
+    arrow->Hide();
+    const Picture hidden = Shoot("hint_hidden");
+    // The white of its badge, round the icon; the badge sits behind the middle, away from the tip.
+    const vec2 white = at + vec2(-10.0f, 35.0f) / 128.0f * rect.width;
+    EXPECT_TRUE(Near(shown.At(white, 1), glm::vec3(255), 40)) << "the badge";
+    EXPECT_FALSE(Near(hidden.At(white, 1), glm::vec3(255), 40)) << "under the badge";
+}
+
+}  // namespace
