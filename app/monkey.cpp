@@ -303,6 +303,9 @@ void Monkey::TakeLevelEnd() {
     } else {
         how = "found no end to take";
     }
+    // From here the level's end holds the player (the map, then the load): standing still is no
+    // lock, whatever came before.
+    ResetStillness(player ? player->transform.Position() : anchor);
     std::printf("monkey: frame %ld: scene %d played for %ld frames; %s\n", frame, scene, sceneFrames,
                 how.c_str());
     std::fflush(stdout);
