@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/type_registry.h"
@@ -106,16 +107,56 @@ bool PieceSpot(const game::OrderPuzzlePiece& piece, std::span<game::CustomTrigge
     return true;
 }
 
-void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s) {
+namespace {
+
+constexpr double kVerdictLife = 2;  // game seconds a verdict stands at most
+constexpr float kVerdictPlayerMove =
+    12.0f;  // metres the player may move before it is reached again
+
+// Forgets every verdict when the walkable surface was baked again or gates came or went. A
+// gate that only moves (opening, or a platform on its round) is seen once its verdicts expire.
+void Refresh(GateMemo& memo, std::span<const engine::Transform* const> gates) {
+    const engine::NavSystem* nav = engine::NavSystem::Instance();
+    const uint64_t surface = nav ? nav->Tick() : 0;
+    if (surface == memo.surface && gates.size() == memo.gates) return;
+    memo.verdicts.clear();
+    memo.surface = surface;
+    memo.gates = gates.size();
+}
+
+}  // namespace
+
+void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s, GateMemo* memo) {
     // A reward behind a gate the bot cannot open yet would be walked at until it gave up on it.
     if (s.hasPlayer && engine::NavMesh::IsBuilt()) {
         const std::vector<const engine::Transform*> gates = Gates(lists);
+        if (memo) Refresh(*memo, gates);
+        const double now = engine::Time::Now();
         engine::NavMeshPath path;
         for (size_t i = 0; !gates.empty() && i < s.sources.size(); ++i) {
             Source& r = s.sources[i];
-            // Walked out from the source: a way that ends short of the player (on another floor)
-            // still has to leave an enclosure through its gate.
-            if (r.active && WalkMeetsGate(r.point, s.player, gates, path)) r.active = r.ripe = false;
+            if (!r.active) continue;
+            GateMemo::Verdict* kept = nullptr;
+            if (memo)
+                for (GateMemo::Verdict& v : memo->verdicts)
+                    if (v.source == r.ref.Get()) {
+                        kept = &v;
+                        break;
+                    }
+            const bool stands = kept && now >= kept->at && now - kept->at < kVerdictLife &&
+                                glm::length(kept->point - r.point) < 0.25f &&
+                                glm::length(kept->player - s.player) < kVerdictPlayerMove;
+            bool blocked = stands && kept->blocked;
+            if (!stands) {
+                // Walked out from the source: a way that ends short of the player (on another
+                // floor) still has to leave an enclosure through its gate.
+                blocked = WalkMeetsGate(r.point, s.player, gates, path);
+                if (memo) {
+                    if (!kept) kept = &memo->verdicts.emplace_back();
+                    *kept = {r.ref.Get(), r.point, s.player, now, blocked};
+                }
+            }
+            if (blocked) r.active = r.ripe = false;
         }
     }
     for (const game::InteractiveRotationResourceSpawner* sp : lists.spawners) {

@@ -38,9 +38,26 @@ struct DeviceLists {
     const std::vector<game::MovablePlatform*>& platforms;
     const std::vector<game::Elevator*>& elevators;
 };
+// What the last looks found of the walks from sources to the player through gates: a walk is
+// a path query and a ray per corner, too dear for every source at every look, so a verdict
+// stands while its source and the player (within a dozen metres) stay where they were, the
+// walkable surface is the same, and for two seconds at most.
+struct GateMemo {
+    struct Verdict {
+        const engine::Component* source = nullptr;
+        engine::vec3 point{0};
+        engine::vec3 player{0};
+        double at = 0;
+        bool blocked = false;
+    };
+    std::vector<Verdict> verdicts;
+    size_t gates = 0;      // how many gates there were
+    uint64_t surface = 0;  // the walkable surface the verdicts were reached on
+};
 // Adds a Handle source per capstan spawner and a Puzzle row per order puzzle, and takes out of
 // play every source the walk to which runs into a closed gate (a reward the bot has not opened).
-void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s);
+// With `memo`, verdicts of earlier looks are kept while they hold.
+void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s, GateMemo* memo = nullptr);
 // Where a piece is stepped on: the middle of the trigger volume bound to its Triggered (on its
 // own object, or any in the level); false when none is.
 bool PieceSpot(const game::OrderPuzzlePiece& piece, std::span<game::CustomTrigger* const> triggers,

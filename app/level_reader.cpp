@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/autoplay_cannons.h"
-#include "app/autoplay_economy.h"
 #include "app/autoplay_devices.h"
+#include "app/autoplay_economy.h"
 #include "app/autoplay_scenery.h"
 #include "app/level_rules.h"
 #include "app/level_travel.h"
@@ -18,7 +18,6 @@
 #include "game/cinematics/cutscene.h"
 #include "game/common/custom_trigger.h"
 #include "game/construction/area.h"
-#include "game/map/game_map.h"
 #include "game/construction/resource_consumer.h"
 #include "game/construction/resource_consumers_manager.h"
 #include "game/construction/resource_factory.h"
@@ -27,6 +26,7 @@
 #include "game/devices/puzzles.h"
 #include "game/devices/rotation_resource_spawner.h"
 #include "game/inventory/inventory.h"
+#include "game/map/game_map.h"
 #include "game/minigames/cannon_base.h"
 #include "game/minigames/cannon_targets_manager.h"
 #include "game/mounts/dino_horn_breaker.h"
@@ -79,11 +79,14 @@ public:
         return names.back().second.Get();
     }
 
+    GateMemo gates;  // the gate verdicts of earlier looks (app/autoplay_devices.cpp)
+
     void Update(engine::World& w, double now, bool fresh) {
         constexpr double kRelistAfter = 5.0;  // game seconds
         if (fresh || world != &w || (now - listedAt > kRelistAfter && version != w.HierarchyVersion()) ||
             now < listedAt) {
             if (world != &w) names.clear();
+            if (fresh || world != &w || now < listedAt) gates = {};
             world = &w;
             listedAt = now;
             version = w.HierarchyVersion();
@@ -362,7 +365,7 @@ void ReadDeviceRows(ReadContext& ctx, LevelSnapshot& s) {
     ReadDevices({ctx.listing.Of<game::InteractiveRotationResourceSpawner>(), ctx.listing.Of<game::OrderPuzzleManager>(),
                  ctx.listing.Of<game::OrderPuzzlePiece>(), ctx.listing.Of<game::CustomTrigger>(),
                  ctx.listing.Of<game::MovablePlatform>(), ctx.listing.Of<game::Elevator>()},
-                ctx.options.paths, s);
+                ctx.options.paths, s, &ctx.listing.gates);
 }
 
 // What the pools hand out, as their objects in the level have it; for a pool that has handed

@@ -33,6 +33,7 @@ void SceneObject::SetLayer(int value) {
         return;
     }
     layer = value;
+    Transform::NoteChange();
 }
 
 void SceneObject::SetActive(bool value) {

@@ -29,6 +29,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 void Transform::MarkDirty() {
+    ++changes;
     if (dirty) return;
     dirty = true;
     for (const auto& child : owner.Children()) child->transform.MarkDirty();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -14,6 +15,12 @@ enum class Space { World, Self };
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner(owner) {}
+
+    // Counts changes to any placement (and to layers, see SceneObject::SetLayer): whatever
+    // mirrors the scene, such as the physics world before a query, skips its walk over every
+    // object when the count has not moved since it last looked.
+    static uint64_t Changes() { return changes; }
+    static void NoteChange() { ++changes; }
 
     SceneObject& Owner() const { return owner; }
     Transform* Parent() const;
@@ -68,6 +75,7 @@ public:
     uint32_t WorldVersion() const;
 
 private:
+    static inline uint64_t changes = 0;
     friend class SceneObject;
     void MarkDirty();
     void Rebuild() const;

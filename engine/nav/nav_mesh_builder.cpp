@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "engine/assets/mesh_data.h"
@@ -396,9 +398,96 @@ int CeilLog2(int v) {
     return bits;
 }
 
+// A 64-bit digest of a tile's input, fed value by value.
+struct Digest {
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    void Add(uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+    }
+    void Add(float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Add(static_cast<uint64_t>(bits));
+    }
+    void Add(int i) { Add(static_cast<uint64_t>(static_cast<uint32_t>(i))); }
+    void AddTriangle(const NavGeometry& g, int t) {
+        for (int k = 0; k < 3; ++k) {
+            const float* p =
+                &g.vertices[static_cast<size_t>(
+                                g.triangles[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]) *
+                            3];
+            Add(p[0]), Add(p[1]), Add(p[2]);
+        }
+    }
+};
+
+// Everything BuildTile reads for tile (tx, ty): the configuration and place, the agent, the
+// surface triangles that reach its field (with their areas) and the whole of every solid that
+// does, since a solid is filled over its own footprint.
+uint64_t TileDigest(const TileInput& in, int tx, int ty, std::span<const float> bounds) {
+    const rcConfig& c = in.base;
+    Digest d;
+    for (int v :
+         {tx, ty, c.width, c.height, c.tileSize, c.borderSize, c.walkableHeight, c.walkableClimb,
+          c.walkableRadius, c.maxEdgeLen, c.minRegionArea, c.mergeRegionArea, c.maxVertsPerPoly})
+        d.Add(v);
+    for (float v : {c.cs, c.ch, c.maxSimplificationError, c.detailSampleDist,
+                    c.detailSampleMaxError, in.agentHeight, in.agentRadius, in.agentClimb,
+                    in.worldMin[0], in.worldMin[1], in.worldMin[2], in.worldMax[1]})
+        d.Add(v);
+    const float tileWorld = static_cast<float>(c.tileSize) * c.cs;
+    const float border = static_cast<float>(c.borderSize) * c.cs;
+    const float x0 = in.worldMin[0] + static_cast<float>(tx) * tileWorld - border;
+    const float x1 = in.worldMin[0] + static_cast<float>(tx + 1) * tileWorld + border;
+    const float z0 = in.worldMin[2] + static_cast<float>(ty) * tileWorld - border;
+    const float z1 = in.worldMin[2] + static_cast<float>(ty + 1) * tileWorld + border;
+    const NavGeometry& g = in.geometry;
+    const size_t count = in.surfaceAreas.size();
+    for (size_t i = 0; i < count; ++i) {
+        // Triangle i of the surface list is bounded by bounds[i * 4 ...]: min x, max x, min z, max
+        // z.
+        const float* b = &bounds[i * 4];
+        if (b[1] < x0 || b[0] > x1 || b[3] < z0 || b[2] > z1) continue;
+        // Their order counts (spans merge in it), their places in the whole list do not: ground
+        // that comes or goes elsewhere leaves this tile's digest alone.
+        d.Add(static_cast<int>(in.surfaceAreas[i]));
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &g.vertices[static_cast<size_t>(
+                                             in.surfaceTriangles[i * 3 + static_cast<size_t>(k)]) *
+                                         3];
+            d.Add(p[0]), d.Add(p[1]), d.Add(p[2]);
+        }
+    }
+    for (const SolidBounds& sb : in.solids) {
+        if (sb.max[0] < x0 || sb.min[0] > x1 || sb.max[2] < z0 || sb.min[2] > z1) continue;
+        d.Add(sb.triangleCount);
+        for (int t = sb.firstTriangle; t < sb.firstTriangle + sb.triangleCount; ++t) {
+            d.Add(static_cast<int>(in.areas[static_cast<size_t>(t)]));
+            d.AddTriangle(g, t);
+        }
+    }
+    return d.h;
+}
+
 }  // namespace
 
-NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s, NavBakeStats* stats) {
+struct NavTileCache::Tile {
+    int tx = 0, ty = 0;
+    uint64_t digest = 0;
+    std::vector<unsigned char> data;  // empty: nothing walkable there
+    int polygons = 0;
+};
+
+NavTileCache::NavTileCache() = default;
+NavTileCache::~NavTileCache() = default;
+void NavTileCache::Clear() {
+    tiles.clear();
+}
+
+NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
+                         NavBakeStats* stats, NavTileCache* cache) {
     if (stats) *stats = {};
     if (geometry.Empty()) return nullptr;
     const bool sane = s.agentRadius >= 0 && s.agentHeight > 0 && s.agentMaxClimb >= 0 &&
@@ -522,16 +611,63 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
     const TileInput input{geometry, areas, surfaceTriangles, surfaceAreas, solids, cfg,
                           {worldMin[0], worldMin[1], worldMin[2]},
                           {worldMax[0], worldMax[1], worldMax[2]},
-                          s.agentHeight, s.agentRadius, s.agentMaxClimb};
-    int tiles = 0, polygons = 0;
+                          s.agentHeight,
+                          s.agentRadius,
+                          s.agentMaxClimb};
+    // Each surface triangle's footprint, for telling which tiles it reaches.
+    std::vector<float> bounds;
+    std::vector<NavTileCache::Tile> made;
+    if (cache) {
+        bounds.resize(surfaceAreas.size() * 4);
+        for (size_t i = 0; i < surfaceAreas.size(); ++i) {
+            float* b = &bounds[i * 4];
+            b[0] = b[2] = 1e30f;
+            b[1] = b[3] = -1e30f;
+            for (int k = 0; k < 3; ++k) {
+                const float* p =
+                    &v[static_cast<size_t>(surfaceTriangles[i * 3 + static_cast<size_t>(k)]) * 3];
+                b[0] = std::min(b[0], p[0]), b[1] = std::max(b[1], p[0]);
+                b[2] = std::min(b[2], p[2]), b[3] = std::max(b[3], p[2]);
+            }
+        }
+        made.reserve(static_cast<size_t>(tilesX * tilesZ));
+    }
+    int tiles = 0, polygons = 0, reused = 0;
     for (int tz = 0; tz < tilesZ; ++tz)
         for (int tx = 0; tx < tilesX; ++tx) {
             int size = 0, tilePolys = 0;
             bool failed = false;
-            unsigned char* data = BuildTile(ctx, input, tx, tz, size, tilePolys, failed);
+            unsigned char* data = nullptr;
+            const NavTileCache::Tile* kept = nullptr;
+            uint64_t digest = 0;
+            if (cache) {
+                digest = TileDigest(input, tx, tz, bounds);
+                for (const NavTileCache::Tile& t : cache->tiles)
+                    if (t.tx == tx && t.ty == tz && t.digest == digest) kept = &t;
+            }
+            if (kept) {
+                ++reused;
+                if (!kept->data.empty()) {
+                    size = static_cast<int>(kept->data.size());
+                    data = static_cast<unsigned char*>(dtAlloc(kept->data.size(), DT_ALLOC_PERM));
+                    if (!data) {
+                        Log::Error("Navmesh bake: out of memory for a tile.");
+                        return nullptr;
+                    }
+                    std::memcpy(data, kept->data.data(), kept->data.size());
+                    tilePolys = kept->polygons;
+                }
+            } else {
+                data = BuildTile(ctx, input, tx, tz, size, tilePolys, failed);
+            }
             if (failed) {
                 if (data) dtFree(data);
                 return nullptr;
+            }
+            if (cache) {
+                NavTileCache::Tile& t = made.emplace_back();
+                t.tx = tx, t.ty = tz, t.digest = digest, t.polygons = tilePolys;
+                if (data) t.data.assign(data, data + size);
             }
             if (!data) continue;
             if (tilePolys >= params.maxPolys ||
@@ -543,9 +679,22 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
             ++tiles;
             polygons += tilePolys;
         }
+    if (cache) cache->tiles = std::move(made);
     if (polygons == 0) return nullptr;
-    if (stats) *stats = {tiles, polygons, triangleCount};
+    if (stats) *stats = {tiles, polygons, triangleCount, reused};
     return mesh;
+}
+
+uint64_t NavMeshDigest(const dtNavMesh& mesh) {
+    Digest d;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (!tile || !tile->header || !tile->data) continue;
+        d.Add(i);
+        d.Add(tile->dataSize);
+        for (int b = 0; b < tile->dataSize; ++b) d.Add(static_cast<int>(tile->data[b]));
+    }
+    return d.h;
 }
 
 }  // namespace engine

@@ -66,11 +66,35 @@ struct NavBakeStats {
     int tiles = 0;
     int polygons = 0;
     int triangles = 0;
+    int reusedTiles = 0;  // tiles taken from the cache as they were
 };
 
+// The tiles of earlier bakes, each with a digest of everything that went into it (the
+// settings, its place and every triangle and solid that reaches it). A level that changes in
+// one place (an island grows, a gate opens) bakes again only the tiles there; the others are
+// copied, byte for byte what a fresh bake makes of the same input.
+class NavTileCache {
+public:
+    NavTileCache();
+    ~NavTileCache();
+    NavTileCache(const NavTileCache&) = delete;
+    NavTileCache& operator=(const NavTileCache&) = delete;
+    void Clear();
+
+private:
+    friend NavMeshData BuildNavMesh(const NavGeometry&, const NavBuildSettings&, NavBakeStats*,
+                                    NavTileCache*);
+    struct Tile;
+    std::vector<Tile> tiles;
+};
+
+// A digest of every tile's data in tile order: bakes of the same input digest the same.
+uint64_t NavMeshDigest(const dtNavMesh& mesh);
+
 // Bakes the walkable surface of `geometry`. Null when nothing is walkable (not an error) or
-// when the bake fails (one error line says why).
+// when the bake fails (one error line says why). With `cache`, unchanged tiles are reused and
+// the cache then holds this bake's tiles.
 NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& settings,
-                         NavBakeStats* stats = nullptr);
+                         NavBakeStats* stats = nullptr, NavTileCache* cache = nullptr);
 
 }  // namespace engine

@@ -151,7 +151,7 @@ void NavSystem::Bake(NavMeshSurface& surface) {
     GatherNavGeometry(world, options, geometry);
     const NavBuildSettings s = surface.BuildSettings();
     NavBakeStats stats;
-    NavMeshData data = BuildNavMesh(geometry, s, &stats);
+    NavMeshData data = BuildNavMesh(geometry, s, &stats, &tiles);
     surface.stats = stats;
     geometry.Clear();
     baking = false;

@@ -95,6 +95,7 @@ private:
     bool bakePending = false;
     bool baking = false;
     NavGeometry geometry;
+    NavTileCache tiles;  // the last bake's tiles: a bake again redoes only what changed
 
     std::vector<NavMeshAgent*> agents;
     uint64_t tick = 0;

@@ -20,7 +20,16 @@ public:
     bool isTrigger = false;
     vec3 center{0};
 
-    void SetTrigger(bool value) { isTrigger = value; }
+    // Written through these, a change is seen by the next query; written directly, by the next
+    // physics step.
+    void SetTrigger(bool value) {
+        isTrigger = value;
+        Transform::NoteChange();
+    }
+    void SetCenter(vec3 value) {
+        center = value;
+        Transform::NoteChange();
+    }
     bool IsTrigger() const { return isTrigger; }
     RigidBody* AttachedRigidbody() const { return attachedBody; }
     int Layer() const;
@@ -40,7 +49,10 @@ public:
     vec3 syncedCenter{0};
 
     virtual ColliderShape Shape() const = 0;
-    void MarkShapeChanged() { ++shapeVersion; }
+    void MarkShapeChanged() {
+        ++shapeVersion;
+        Transform::NoteChange();
+    }
 
 protected:
     void OnEnable() override;

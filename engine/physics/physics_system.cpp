@@ -67,6 +67,7 @@ Collider* PhysicsSystem::ColliderOf(ColliderId id) const {
 }
 
 void PhysicsSystem::Register(Collider& c) {
+    syncedChanges = ~0ull;
     if (std::find(colliders.begin(), colliders.end(), &c) != colliders.end()) return;
     ColliderDesc desc;
     desc.shape = c.Shape();
@@ -89,6 +90,7 @@ void PhysicsSystem::Register(Collider& c) {
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
+    syncedChanges = ~0ull;
     std::erase(colliders, &c);
     if (c.handle) backend.DestroyCollider(c.handle);
     c.handle = {};
@@ -96,6 +98,7 @@ void PhysicsSystem::Unregister(Collider& c) {
 }
 
 void PhysicsSystem::Register(RigidBody& b) {
+    syncedChanges = ~0ull;
     if (std::find(bodies.begin(), bodies.end(), &b) != bodies.end()) return;
     b.handle = backend.CreateBody(b.Desc());
     b.syncedVersion = b.transform.WorldVersion();
@@ -104,6 +107,7 @@ void PhysicsSystem::Register(RigidBody& b) {
 }
 
 void PhysicsSystem::Unregister(RigidBody& b) {
+    syncedChanges = ~0ull;
     std::erase(bodies, &b);
     for (Collider* c : colliders)
         if (c->attachedBody == &b) {
@@ -119,14 +123,36 @@ void PhysicsSystem::UpdateAttachments() {
     if (!attachmentsDirty && seenHierarchy == world.HierarchyVersion()) return;
     attachmentsDirty = false;
     seenHierarchy = world.HierarchyVersion();
+    // Which objects carry a body in the world, and the first such body in their component
+    // order: looked up by object for every collider's way up, rather than cast component by
+    // component.
+    bodyOwners.clear();
+    for (RigidBody* b : bodies)
+        if (b->handle) bodyOwners.push_back({&b->sceneObject, b});
+    std::sort(bodyOwners.begin(), bodyOwners.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i + 1 < bodyOwners.size(); ++i) {
+        if (bodyOwners[i].first != bodyOwners[i + 1].first) continue;
+        // Two bodies on one object: the earlier component is the one its colliders join.
+        for (const auto& comp : bodyOwners[i].first->Components()) {
+            auto* rb = dynamic_cast<RigidBody*>(comp.get());
+            if (rb && rb->handle) {
+                for (size_t j = i;
+                     j < bodyOwners.size() && bodyOwners[j].first == bodyOwners[i].first; ++j)
+                    bodyOwners[j].second = rb;
+                break;
+            }
+        }
+    }
+    auto bodyOn = [&](SceneObject* o) -> RigidBody* {
+        auto it =
+            std::lower_bound(bodyOwners.begin(), bodyOwners.end(), o,
+                             [](const auto& entry, SceneObject* key) { return entry.first < key; });
+        return it != bodyOwners.end() && it->first == o ? it->second : nullptr;
+    };
     for (Collider* c : colliders) {
         RigidBody* body = nullptr;
-        for (SceneObject* o = &c->sceneObject; o && !body; o = o->Parent())
-            for (const auto& comp : o->Components())
-                if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->handle) {
-                    body = rb;
-                    break;
-                }
+        for (SceneObject* o = &c->sceneObject; o && !body; o = o->Parent()) body = bodyOn(o);
         if (body != c->attachedBody) {
             c->attachedBody = body;
             backend.SetColliderBody(c->handle, body ? body->handle : BodyId{});
@@ -196,6 +222,14 @@ void PhysicsSystem::Sync() {
     UpdateAttachments();
     SyncBodies();
     SyncColliders();
+    syncedChanges = Transform::Changes();
+}
+
+void PhysicsSystem::SyncForQuery() {
+    if (syncedChanges == Transform::Changes() && !attachmentsDirty &&
+        seenHierarchy == world.HierarchyVersion())
+        return;
+    Sync();
 }
 
 void PhysicsSystem::WriteBack() {

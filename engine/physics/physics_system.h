@@ -23,14 +23,19 @@ public:
     // Gravity and the layer matrix from the project settings.
     void ApplySettings(const ProjectSettings& settings);
     void PhysicsStep(float step) override;
-    // Brings the physics world up to date with the scene (done before every step and query).
+    // Brings the physics world up to date with the scene (done before every step).
     void Sync();
+    // The same before a query, skipped when no placement, layer, collider or body has changed
+    // since the last time.
+    void SyncForQuery();
 
     void Register(Collider& c);
     void Unregister(Collider& c);
     void Register(RigidBody& b);
     void Unregister(RigidBody& b);
     void MarkAttachmentsDirty() { attachmentsDirty = true; }
+    // The enabled bodies of every loaded scene, in no set order.
+    const std::vector<RigidBody*>& Bodies() const { return bodies; }
 
     static uint64_t UserData(const Collider& c);
     static Collider* ColliderFromUserData(uint64_t data);
@@ -51,8 +56,10 @@ private:
     std::vector<Collider*> colliders;
     std::vector<RigidBody*> bodies;
     std::vector<ContactPoint> flipped;
+    std::vector<std::pair<SceneObject*, RigidBody*>> bodyOwners;  // scratch of UpdateAttachments
     uint64_t seenHierarchy = ~0ull;
     bool attachmentsDirty = true;
+    uint64_t syncedChanges = ~0ull;  // Transform::Changes() after the last sync; ~0: sync again
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/reflect/type_registry.h"
 #include "game/camera/camera_rig.h"
@@ -137,7 +138,7 @@ void LevelFloor::Measure() {
     transform.SetRotation(engine::kIdentityRotation);
     transform.SetLocalScale(vec3(1));
     transform.SetPosition((volume.min + volume.max) * 0.5f);
-    box->center = vec3(0);
+    box->SetCenter(vec3(0));
     box->SetTrigger(true);
     box->SetSize(volume.max - volume.min);
     measured = true;
@@ -175,8 +176,11 @@ void LevelFloor::OnUpdate() {
 
 void LevelFloor::Sweep() {
     if (!measured) return;
-    bodies.clear();
-    engine::World::Instance().FindAllOfType(bodies);
+    // A copy: catching a body can switch it off, which takes it out of the physics list.
+    if (const engine::PhysicsSystem* physics = engine::PhysicsSystem::Instance())
+        bodies = physics->Bodies();
+    else
+        bodies.clear();
     for (engine::RigidBody* body : bodies) {
         if (body->Position().y >= volume.min.y) continue;
         const bool player = body->sceneObject.GetComponent<RigidPlayerController>() != nullptr;

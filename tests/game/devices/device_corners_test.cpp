@@ -237,7 +237,8 @@ TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens
         EXPECT_GT(seen, 0) << part;
         return active == seen ? 1 : active == 0 ? 0 : -1;
     };
-    // From the strip, and from the terrace, where the way to the nook ends short on the floor below.
+    // From the strip, and from the terrace, where the way to the nook ends short on the floor
+    // below.
     for (vec3 at : {vec3(4, 0, 40), vec3(26.6f, 3.5f, 20.6f)}) {
         SCOPED_TRACE(testing::Message() << "standing at " << at.x << ", " << at.y << ", " << at.z);
         Stand(at);
@@ -248,6 +249,9 @@ TEST_F(DeviceCornersTest, TheBotLeavesTheNooksSnowAloneUntilTheGateBeforeItOpens
     }
     gate->MoveToEnd();
     Step(3.0f);
+    // A reader that keeps its lists (as the bot's does) sees the open gate too, a few seconds on.
+    reader.Read(World(), level);
+    EXPECT_EQ(inPlay("dvSnowNook"), 1);
     reader.Read(World(), level, {}, true);
     EXPECT_EQ(inPlay("dvSnowNook"), 1);
 }
