@@ -133,18 +133,22 @@ void ReadDevices(const DeviceLists& lists, bool paths, LevelSnapshot& s, GateMem
         if (memo) Refresh(*memo, gates);
         const double now = engine::Time::Now();
         engine::NavMeshPath path;
+        // Loose sources come and go: verdicts past their life are dropped once they pile up.
+        if (memo && memo->verdicts.size() > 2 * s.sources.size() + 16)
+            std::erase_if(memo->verdicts, [&](const GateMemo::Verdict& v) { return now - v.at >= kVerdictLife; });
         for (size_t i = 0; !gates.empty() && i < s.sources.size(); ++i) {
             Source& r = s.sources[i];
             if (!r.active) continue;
+            // One component can give several sources (and loose ones none): a verdict is the
+            // source's and its place's.
             GateMemo::Verdict* kept = nullptr;
             if (memo)
                 for (GateMemo::Verdict& v : memo->verdicts)
-                    if (v.source == r.ref.Get()) {
+                    if (v.source == r.ref.Get() && glm::length(v.point - r.point) < 0.25f) {
                         kept = &v;
                         break;
                     }
             const bool stands = kept && now >= kept->at && now - kept->at < kVerdictLife &&
-                                glm::length(kept->point - r.point) < 0.25f &&
                                 glm::length(kept->player - s.player) < kVerdictPlayerMove;
             bool blocked = stands && kept->blocked;
             if (!stands) {
