@@ -176,4 +176,33 @@ TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
     EXPECT_FALSE(Near(hidden.At(white, 1), glm::vec3(255), 40)) << "under the badge";
 }
 
+// The strip levels' first hint, as a player just arrived and with the level's kind gathered sees
+// it: the first island's pad lies up the strip beyond the top of the screen, so the arrow stands
+// at the top edge pointing up, its icon in the badge.
+TEST_F(GuidanceWindowTest, EachStripLevelsFirstHintPointsUpTheStrip) {
+    struct Level {
+        const char* scene;
+        int index;
+    };
+    engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
+    for (const Level& level : {Level{"snow", 4}, Level{"desert", 5}, Level{"cemetery", 6}}) {
+        SCOPED_TRACE(level.scene);
+        engine::Store::DeleteAll();
+        engine::Store::SetInt("DAILY_BONUS_LAST_DAY", 99991231);
+        engine::Store::SetInt("HINT_1", 1);  // the first island's hint, triggered earlier in this visit
+        scenes->LoadSceneFile(std::string("scenes/") + level.scene + ".json", level.index);
+        Step(1.5f, 0.05f);
+        game::HintPointer* arrow = game::HintsManager::Instance->hintPointer.Get();
+        ASSERT_TRUE(arrow->sceneObject.ActiveSelf());
+        ASSERT_TRUE(arrow->ImagesShown());
+        EXPECT_EQ(arrow->Angle(), 0);
+        const engine::RectF rect = arrow->sceneObject.GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_NEAR(rect.Center().y, kHeight - arrow->borderSize, 1.0f);
+        const Picture shown = Shoot(std::string(level.scene) + "_hint_arrow");
+        // The white of its badge beside the icon, below the tip.
+        const vec2 white = rect.Center() + vec2(-35.0f, -10.0f) / 128.0f * rect.width;
+        EXPECT_TRUE(Near(shown.At(white, 1), glm::vec3(255), 40)) << "the badge";
+    }
+}
+
 }  // namespace
