@@ -1,8 +1,8 @@
 """Build index 3: the first themed level. A meadow and a chain of three islands that rise out of
 the valley one after another as the player delivers. The orchard's shop sells the next vacuum up
 to the third: the third to a player who bought the second in the tutorial, the second to one who
-starts the cycle again with the first; its rocks and the quarry's boulders need the second, and
-the quarry's mill turns grass into sand. The summit holds the level's end, a shop of the third
+starts the cycle again with the first, both for grass; the quarry's boulders need the second, and
+its mill turns grass into sand. The summit holds the level's end, a shop of the third
 vacuum for whoever has not bought it yet, and ancient rocks only that vacuum can take."""
 import random
 
@@ -107,9 +107,6 @@ def build():
     # The orchard: wood crates, more grass, the second-vacuum shop and a quest for wood.
     objects += [on("orchard", wood_crate("crate%d" % i, p)) for i, p in enumerate([[-3.5, 0, -1.5], [-2.0, 0, 2.5], [-3.8, 0, 3.8], [1.0, 0, 3.6]])]
     objects += [on("orchard", t) for t in resource_patch("o", "grass", greens, rng, (-1.5, 1.5, -2.5, 1.5), 6)]
-    # The stone the third vacuum costs, for a player who brings the second from the tutorial.
-    objects += [on("orchard", boulder("orchardRock%d" % i, p, amount=6)) for i, p in enumerate(
-        [[3.7, 0, -3.6], [3.9, 0, -1.3], [1.9, 0, -4.0]])]
     objects += [
         on("orchard", {"id": "shop", "name": "Vacuum Shop", "template": "UpgradeShop", "position": [3.0, 0, 1.8],
                        "rotation": [0, -30, 0], "components": [{"type": "VacuumUpgradeShop", "maxUpgradeLevel": 3}]}),
