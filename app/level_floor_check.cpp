@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "game/bonus/daily_bonus_area.h"
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/flow/level_floor.h"
@@ -82,6 +83,20 @@ void CheckFloor(engine::World& world, const std::string& scene, std::vector<Leve
             if (const game::Checkpoint* c = manager->checkpoints[i].Get())
                 CheckSpawn(*floor, ground, c->GetCheckpointPosition(), &c->sceneObject, scene,
                            "checkpoint " + std::to_string(i) + " (" + c->sceneObject.Path() + ")", issues);
+    // A bonus area's portals and the spot it puts the player in are places to stand too.
+    std::vector<game::DailyBonusArea*> areas;
+    world.FindAllOfType(areas, true);
+    for (const game::DailyBonusArea* area : areas) {
+        const std::string path = area->sceneObject.Path();
+        const std::pair<const char*, const engine::SceneObject*> spots[] = {
+            {"spawn point", area->areaSpawnPoint.Get()},
+            {"entrance", area->entranceGO.Get()},
+            {"exit", area->exitGO.Get()}};
+        for (const auto& [what, spot] : spots)
+            if (spot)
+                CheckSpawn(*floor, ground, spot->transform.Position(), nullptr, scene,
+                           std::string("the bonus area's ") + what + " (" + path + ")", issues);
+    }
 }
 
 }  // namespace app

@@ -57,15 +57,23 @@ void ResourceVisualsBase::OnDisable() {
     listenedResource.Reset();
 }
 
+// The size to pulse back to is the object's as placed: taken before a restock heard ahead of the
+// start can have begun growing it from nothing.
+void ResourceVisualsBase::OnCreate() { initialScale = transform.LocalScale(); }
+
 void ResourceVisualsBase::OnStart() {
-    initialScale = transform.LocalScale();
     if (const ResourceObject* target = resource.Get()) totalAmount = curAmount = target->GetTotalAmount();
     StartStep();
 }
 
 void ResourceVisualsBase::OnResourceHarvest(int remaining, int total) { HandleHarvest(remaining, total); }
 
-void ResourceVisualsBase::OnResourceRestocked(ResourceObject*) { HandleRestock(); }
+void ResourceVisualsBase::OnResourceRestocked(ResourceObject* restocked) {
+    // A restock can come before this look has started (a bonus area fills up as its level
+    // loads): the full stock is the object's, not the zero not yet read.
+    if (totalAmount <= 0 && restocked) totalAmount = restocked->GetTotalAmount();
+    HandleRestock();
+}
 
 void ResourceVisualsBase::RestartHarvestPulse(vec3 peak) {
     StopRoutine(harvestPulse);

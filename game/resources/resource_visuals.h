@@ -27,6 +27,7 @@ public:
     int GetCurAmount() const { return curAmount; }
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;

@@ -370,8 +370,21 @@ TEST_F(LevelCheckerTest, APlayersLevelNeedsAFloorAndSpawnPointsOverGround) {
             { "id": "cp", "name": "Gate", "components": [ { "type": "Checkpoint", "checkpointPosition": "#spawn" } ] },
             { "id": "spawn", "name": "Spawn", "position": [)" + std::to_string(x) + R"(, 1.1, 0] } ] },)";
     };
+    // A bonus island beside the level: its spawn point at `spawnX`, its portals over the ground.
+    auto bonus = [](float spawnX) {
+        return R"({ "name": "Bonus Island", "layer": "Ground", "position": [40, -0.5, 0], "components": [
+            { "type": "BoxCollider", "size": [10, 1, 10] } ] },
+          { "name": "Bonus", "components": [ { "type": "DailyBonusArea", "areaSpawnPoint": "#bonusSpawn",
+            "entranceGO": "#bonusIn", "exitGO": "#bonusOut" } ] },
+          { "id": "bonusIn", "name": "Entrance", "position": [3, 0, 3] },
+          { "id": "bonusOut", "name": "Exit", "position": [43, 0, 3] },
+          { "id": "bonusSpawn", "name": "Bonus Spawn", "position": [)" + std::to_string(spawnX) + R"(, 1.1, 0] },)";
+    };
     const Case cases[] = {
         {"floor and spawn over ground", ground + floor + checkpoint(5), nullptr},
+        {"a bonus island with its spawn point on it", ground + floor + bonus(41), nullptr},
+        {"a bonus area whose spawn point is off its island", ground + floor + bonus(47),
+         "stands over no walkable ground"},
         {"no floor", ground, "no LevelFloor"},
         {"a checkpoint beside the ground", ground + floor + checkpoint(15), "stands over no walkable ground"},
         {"a checkpoint on ground not shown yet", ground + floor + islandCheckpoint(2), nullptr},

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bot plays the whole level cycle headless from a fresh store with --autoplay-cycle: start-up,
-# intro, tutorial, grass, snow, desert, cemetery and back to grass with the vacuum reset. Fails on
-# a non-zero status, on any warning or error line, on a scene out of order, or when the stored
-# keys after the cycle are not those of a player who has finished it once.
+# intro, tutorial (whose shop sells the second vacuum, which grass starts with), grass, snow,
+# desert, cemetery and back to grass with the vacuum reset. Fails on a non-zero status, on any
+# warning or error line, on a scene out of order, or when the stored keys after the cycle are not
+# those of a player who has finished it once.
 set -uo pipefail
 game="$1"
 work="$(mktemp -d)"
@@ -16,7 +17,7 @@ fail() { echo "autoplay-cycle check: $*" >&2; exit 1; }
 [ $rc -eq 0 ] || fail "exit status $rc"
 grep -Eq '^\[(warning|error)\]' "$work/out" "$work/err" && fail "warning or error lines were logged"
 grep -q '^autoplay-cycle: the cycle is complete' "$work/out" || fail "the cycle was not completed"
-expected=("scene 0 " "scene 1 " "scene 2 " "scene 3 .* vacuum level 1;" "scene 4 " "scene 5 " "scene 6 "
+expected=("scene 0 " "scene 1 " "scene 2 " "scene 3 .* vacuum level 2;" "scene 4 " "scene 5 " "scene 6 "
           "scene 3 .* vacuum level 1;")
 i=0
 while IFS= read -r line; do

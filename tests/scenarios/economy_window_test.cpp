@@ -114,4 +114,41 @@ TEST_F(EconomyWindowTest, TheChestPopupTheHatShopAndTheGoldBar) {
     EXPECT_TRUE(Near(island.At(ground), glm::vec3(0x9e, 0xe3, 0x7d), 80)) << "the island's ground";
 }
 
+// The strip levels' bonus islands, each in its level's colours, seen from where the portal puts
+// the player.
+TEST_F(EconomyWindowTest, EachStripLevelsBonusIslandIsDrawnInItsOwnColours) {
+    struct Level {
+        const char* scene;
+        int index;
+        int checkpointIndex;  // the area's checkpoint, where the load must start for its portal
+        glm::vec3 ground;
+    };
+    const Level levels[] = {
+        {"snow", 4, 2, glm::vec3(0xf4, 0xf8, 0xfb)},
+        {"desert", 5, 1, glm::vec3(0xf0, 0xd0, 0x8e)},
+        {"cemetery", 6, 2, glm::vec3(0x5f, 0x66, 0x52)},
+    };
+    engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.scene);
+        engine::Store::SetInt("CHECKPOINT_INDEX", level.checkpointIndex);
+        engine::Store::SetInt("DAILY_BONUS_AREA_Available", 1);
+        scenes->LoadSceneFile(std::string("scenes/") + level.scene + ".json", level.index);
+        Step(1.6f, 0.1f);
+        engine::SceneObject* portal = testsupport::FindAny(World(), "Bonus Portal");
+        ASSERT_TRUE(portal && portal->ActiveSelf());
+        Shoot(std::string(level.scene) + "_bonus_portal");
+        auto* player = game::RigidPlayerController::Instance.Get();
+        player->Body()->Teleport(portal->FindChild("Door")->transform.Position() + engine::vec3(0, 1.1f, 0),
+                                 player->transform.Rotation());
+        Step(1.5f, 0.1f);
+        const engine::vec3 spawn = testsupport::FindAny(World(), "Bonus Spawn")->transform.Position();
+        ASSERT_LT(glm::length(player->transform.Position() - spawn), 1.0f);
+        const Picture island = Shoot(std::string(level.scene) + "_bonus_island");
+        // Bare ground between the ring of the level's kind and the way in.
+        const vec2 ground = vec2(ui->WorldToScreenPoint(spawn + engine::vec3(-3, -1.1f, 2.5f)));
+        EXPECT_TRUE(Near(island.At(ground), level.ground, 60)) << "the island's ground";
+    }
+}
+
 }  // namespace

@@ -198,4 +198,45 @@ TEST(EconomyContent, HatsArePricedWithinTheChestsOfTheFirstThreeLevels) {
     EXPECT_GE(hats, 6);
 }
 
+// A shop sells one vacuum a visit and, reloaded after the sale, reads the progress it stored
+// against its next offer (or, sold out, against the last vacuum it sells): the two must ask as
+// many kinds, or the progress is taken for damage and thrown away with a warning. Checked for
+// every shop with the vacuum a player brings along the cycle: the first into the tutorial, the
+// second into the grass level from it and the first when the cycle starts again, and the one
+// below each strip level's own into that level.
+TEST(EconomyContent, ShopsOnTheWayReadTheirProgressBackAfterASale) {
+    const fs::path assets = fs::path(VV_SOURCE_DIR) / "assets";
+    auto read = [&](const std::string& file) {
+        std::ifstream in(assets / file);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    auto kinds = [&](int vacuum) {
+        const auto upgrade = read("data/upgrades/vacuum_" + std::to_string(vacuum) + ".json");
+        EXPECT_FALSE(upgrade.is_discarded()) << vacuum;
+        return upgrade.value("requiredResources", nlohmann::json::array()).size();
+    };
+    struct Arrival {
+        const char* scene;
+        int vacuum;
+    };
+    const Arrival arrivals[] = {{"tutorial", 1}, {"grass", 2}, {"grass", 1}, {"snow", 3}, {"desert", 4}, {"cemetery", 5}};
+    for (const Arrival& a : arrivals) {
+        const auto doc = read(std::string("scenes/") + a.scene + ".json");
+        ASSERT_FALSE(doc.is_discarded()) << a.scene;
+        int shops = 0;
+        for (const auto& o : doc["objects"])
+            for (const auto& c : o.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") != "VacuumUpgradeShop") continue;
+                ++shops;
+                const int top = c.value("maxUpgradeLevel", 0);
+                if (a.vacuum >= top) continue;  // sold out: nothing sold, nothing reloaded
+                const int sold = a.vacuum + 1;
+                const int offer = sold >= top ? top : sold + 1;
+                EXPECT_EQ(kinds(sold), kinds(offer)) << a.scene << ", " << o.value("name", "") << ": sells vacuum "
+                                                     << sold << ", then offers " << offer;
+            }
+        EXPECT_GT(shops, 0) << a.scene;
+    }
+}
+
 }  // namespace

@@ -21,11 +21,16 @@
 #include "game/camera/camera_rig.h"
 #include "game/cinematics/intro_controller.h"
 #include "game/devices/platforms.h"
+#include "game/hints/hint_pointer.h"
+#include "game/hints/hints_manager.h"
+#include "game/inventory/inventory.h"
 #include "game/player/input_manager.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/quests/requirements_quest.h"
 #include "game/scenarios/grass_intro.h"
 #include "game/scenarios/tutorial_level_manager.h"
+#include "game/vacuum/vacuum_upgrade_shop.h"
+#include "game/vacuum/vacuum_upgrades_manager.h"
 #include "tests/support/find_any.h"
 #include "tests/support/world_fixture.h"
 
@@ -154,7 +159,8 @@ TEST_F(GuidanceLevelsTest,
     ASSERT_TRUE(tutorial->IsBoarding());
     EXPECT_FALSE(player->IsControlled());
     EXPECT_EQ(Store::GetInt("FINISHED_TUTORIAL"), 1);
-    for (const char* key : {"QUEST_0", "CHECKPOINT_INDEX", "LEVEL_CHEST_TAKEN", "HINT_0", "HINT_1"})
+    for (const char* key : {"QUEST_0", "RESOURCE_CONSUMER_0", "CHECKPOINT_INDEX", "LEVEL_CHEST_TAKEN", "HINT_0",
+                            "HINT_1", "HINT_2", "HINT_3"})
         EXPECT_FALSE(Store::HasKey(key)) << key;
 
     const game::MovablePlatform* boat = tutorial->boat.Get();
@@ -187,6 +193,72 @@ TEST_F(GuidanceLevelsTest,
     EXPECT_TRUE(arrival->movementTutorialUIE->IsVisible());
     // Ashore at the meadow's edge, beside the boat.
     EXPECT_NEAR(player->transform.Position().z, -8.1f, 1.0f);
+}
+
+// The tutorial's shop, played by hand: the ferryman's stones are beyond the first vacuum, the
+// hints lead from the grass to the shop, from the vacuum bought to the rocks and from the stones
+// to the ferryman, and the first level starts with the vacuum bought, its first shop selling the
+// next one.
+TEST_F(GuidanceLevelsTest, TheTutorialsShopSellsTheVacuumForTheFerrymansStonesWhichTheFirstLevelKeeps) {
+    Store::SetInt("WATCHED_CINEMATIC", 1);
+    StartGame();
+    ASSERT_TRUE(RunUntilScene(2, 3));
+    Step(0.5f);
+    game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
+    auto standAt = [&](engine::vec3 feet, float seconds) {
+        player->Body()->SetVelocity(engine::vec3(0));
+        player->Body()->Teleport(feet + engine::vec3(0, 1.1f, 0), player->transform.Rotation());
+        Step(seconds);
+    };
+    game::Inventory* inventory = game::Inventory::Instance.Get();
+    auto kind = [&](const std::string& id) {
+        for (const auto& e : inventory->resources)
+            if (e.GetResource()->Id() == id) return e.GetResource();
+        return static_cast<const game::Resource*>(nullptr);
+    };
+    const game::Resource* grass = kind("Grass");
+    const game::Resource* stone = kind("Stone");
+    ASSERT_TRUE(grass && stone);
+    auto pointed = [] {
+        const game::HintPointer* arrow = game::HintsManager::Instance->hintPointer.Get();
+        return arrow && arrow->sceneObject.ActiveSelf() ? arrow->target.Get() : nullptr;
+    };
+    engine::SceneObject* rock = testsupport::FindAny(World(), "Boulder tutRock1");
+    engine::SceneObject* shopObject = testsupport::FindAny(World(), "Vacuum Shop");
+    engine::SceneObject* ferrymanObject = testsupport::FindAny(World(), "Ferryman");
+    ASSERT_TRUE(rock && shopObject && ferrymanObject);
+    auto* shop = shopObject->GetComponent<game::VacuumUpgradeShop>();
+    ASSERT_NE(shop, nullptr);
+    const engine::vec3 byRock = rock->transform.Position() + engine::vec3(0, 0, -0.8f);
+
+    standAt(byRock, 3.0f);
+    EXPECT_EQ(inventory->GetResourceAmount(stone), 0) << "the first vacuum cannot take the rock";
+    inventory->Add(grass, 30 - inventory->GetResourceAmount(grass));
+    Step(0.2f);
+    EXPECT_EQ(pointed(), shopObject) << "enough grass points at the shop";
+    standAt(shopObject->FindChild("Consume Zone")->transform.Position(), 8.0f);
+    ASSERT_TRUE(shop->IsFullyConsumed());
+    EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 2);
+    EXPECT_EQ(pointed(), rock) << "the vacuum bought points at the rocks";
+    standAt(byRock, 4.0f);
+    EXPECT_GT(inventory->GetResourceAmount(stone), 0) << "the second vacuum takes the rock";
+    inventory->Add(stone, 8 - inventory->GetResourceAmount(stone));
+    Step(0.2f);
+    EXPECT_EQ(pointed(), ferrymanObject) << "the stones point at the ferryman";
+
+    ferrymanObject->GetComponent<game::RequirementsQuest>()->ForceCompleteConsumption();
+    Step(3.0f);
+    standAt(testsupport::FindAny(World(), "Level End")->transform.Position(), 0.5f);
+    ASSERT_TRUE(The<game::TutorialLevelManager>()->IsBoarding());
+    ASSERT_TRUE(RunUntilScene(3, 40));
+    EXPECT_EQ(game::VacuumUpgradesManager::Instance->GetCurUpgradeLevel(), 2);
+    auto* orchardShop = testsupport::FindAny(World(), "Vacuum Shop")->GetComponent<game::VacuumUpgradeShop>();
+    ASSERT_NE(orchardShop, nullptr);
+    const game::VacuumUpgrade* third = game::VacuumUpgradesManager::Instance->GetUpgrade(2);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(orchardShop->requiredResources.size(), third->requiredResources.size());
+    for (size_t i = 0; i < third->requiredResources.size(); ++i)
+        EXPECT_EQ(orchardShop->requiredResources[i].GetAmount(), third->requiredResources[i].GetAmount());
 }
 
 TEST_F(GuidanceLevelsTest, SecondVisitToTheFirstLevelSkipsTheBoatRide) {

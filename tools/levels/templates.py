@@ -238,7 +238,10 @@ def nozzle_volumes():
 UPGRADES = [
     dict(name="Vacuum1", body="#f2a33a", trim="#d9d9d9", nozzle=0.16, cost=[]),
     dict(name="Vacuum2", body="#e0483c", trim="#f4f4f4", nozzle=0.2, cost=[("grass", 30)]),
-    dict(name="Vacuum3", body="#7b4fd6", trim="#ffd24a", nozzle=0.24, cost=[("grass", 40), ("stone", 20)]),
+    # Grass alone, as the second: the grass level's orchard sells the third to a player from the
+    # tutorial and the second to one who starts the cycle again, and a shop that sells one after
+    # the other across a visit reloads its stored progress against a cost of as many kinds.
+    dict(name="Vacuum3", body="#7b4fd6", trim="#ffd24a", nozzle=0.24, cost=[("grass", 60)]),
     # Sold in the snow, desert and cemetery levels, in the kinds every level has: a level can be
     # finished whatever vacuum the player arrives with.
     dict(name="Vacuum4", body="#2f9fd6", trim="#e9f2f7", nozzle=0.26, cost=[("grass", 50), ("stone", 30)]),

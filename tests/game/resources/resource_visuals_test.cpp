@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/reflect/type_registry.h"
 #include "game/resources/resource_object.h"
 #include "game/resources/resource_visuals.h"
 #include "tests/support/world_fixture.h"
@@ -111,6 +112,46 @@ TEST_F(ResourceVisualsTest, StageModelsSwapPulseAndGrowBackOnRestock) {
     handler->SetEnabled(true);
     Harvest(0);
     EXPECT_EQ(activeParts(), "0001");
+}
+
+// Refills its resource object at its own start, as a bonus area's manager does when its level
+// loads on a bonus day.
+class RefillAtStart : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<RefillAtStart>& type) { type.Field("target", &RefillAtStart::target); }
+    engine::Ref<ResourceObject> target;
+
+protected:
+    void OnStart() override {
+        if (ResourceObject* r = target.Get()) r->RefillResource();
+    }
+};
+
+// Heard before the look has started, a restock must leave the full stock's model showing.
+TEST_F(ResourceVisualsTest, RestockBeforeTheLookStartsLeavesTheFullModelShowing) {
+    engine::TypeRegistry::Instance().Register<RefillAtStart>("RefillAtStart");
+    const std::vector<std::string> parts{"Full", "Cut", "Stubble", "Bare"};
+    LoadSceneText(R"({ "objects": [
+      { "id": "res", "name": "Patch", "components": [ { "type": "ResourceObject",
+          "resourceElement": { "resource": "@data/grass.json", "amount": 10 } } ] },
+      { "name": "Bonus Day", "components": [ { "type": "RefillAtStart", "target": "#res:ResourceObject" } ] },
+      { "id": "look", "name": "Look", "components": [ { "type": "ResourceVisualsHandler", "resource": "#res:ResourceObject",
+          "restockAnimationDuration": 0.2, "resourceParts": )" + PartRefs(parts) + R"( } ],
+        "children": [ { "name": "Full" }, { "name": "Cut", "active": false }, { "name": "Stubble", "active": false },
+                      { "name": "Bare", "active": false } ] } ] })");
+    resource = Find("Patch")->GetComponent<ResourceObject>();
+    auto* handler = Find("Look")->GetComponent<ResourceVisualsHandler>();
+    ASSERT_NE(handler, nullptr);
+    Step(0.5f);
+    std::string active;
+    for (const auto& p : handler->resourceParts) active += p->ActiveSelf() ? "1" : "0";
+    EXPECT_EQ(active, "1000");
+    EXPECT_EQ(handler->GetCurAmount(), 10);
+    EXPECT_EQ(Find("Look")->transform.LocalScale(), vec3(1)) << "grown back to its own size";
+    Harvest(5);
+    EXPECT_EQ(handler->GetCurActivePartIndex(), 1) << "and it goes on following the stock";
+    Step(0.5f);
+    EXPECT_EQ(Find("Look")->transform.LocalScale(), vec3(1)) << "a harvest's pulse ends at its own size";
 }
 
 TEST_F(ResourceVisualsTest, PartsShrinkTogetherInProportionAndRestartFromTheLastCompletedScale) {

@@ -15,7 +15,8 @@ player arrives with. The shop sells up to the level's own upgrade (4 to 6, paid 
 stone every level has), which gathers faster and takes the strong rocks.
 
 One call per level: chain(theme, level) adds the islands, lists the consumers and the quest in the
-level's registries, moves the level's end onto the last island and adds a checkpoint.
+level's registries, moves the level's end onto the last island, adds a checkpoint and the hints
+that lead through the chain.
 Standard library only."""
 import random
 
@@ -23,9 +24,12 @@ from gen_common import mesh, obj, write
 from gen_construction import pad, requirements_panel, world_canvas, zone
 from levels.builders import PATCH_COLOURS, boulder, kind, small_checkpoint, tuft
 from levels.features import economy
+from levels.features import guidance
 
 # The vacuum level each themed level's shop sells up to (upgrades 4 to 6 are in templates.py).
 TOP_VACUUM = {"snow": 4, "desert": 5, "cemetery": 6}
+# Where each level's end leads: its hint shows the next level's map icon.
+NEXT_LEVEL = {"snow": "desert", "desert": "cemetery", "cemetery": "grass"}
 
 
 
@@ -314,3 +318,29 @@ def chain(theme, level):
     if checkpoints is None:
         raise SystemExit("areas: the level has no CheckpointsManager")
     checkpoints["checkpoints"].append("#cp3:Checkpoint")
+    level["objects"] += chain_hints(theme, ids)
+
+
+def chain_hints(theme, ids):
+    """The arrow through the chain: enough of the level's kind points at the first island's pad,
+    the island fed at its shop, the vacuum bought (or stone enough) at the second island, that
+    island fed at the stairs to the logs, logs enough at the last island, and the last island at
+    the level's end. A condition already met at load shows its hint at once; of two met together
+    the later in the list shows, so the list runs in the order of the chain, the stone first."""
+    t = LEVELS[theme]
+    a1, a2, a3 = ids
+    own = "sprites/resources/%s.png" % t["kind"]
+    stone = next(n["amount"] for n in t["second"] if n["resource"] == kind("stone"))
+    wood = next(n["amount"] for n in t["last"] if n["resource"] == kind("wood"))
+    h = guidance.hint
+    return guidance.hints([
+        h("stone", a2 + "C", ("ResourceCollection", "stone", stone), ("UnlockArea", a2),
+          icon="sprites/resources/stone.png"),
+        h("first", a1 + "C", ("ResourceCollection", t["kind"], t["first"]["amount"]), ("UnlockArea", a1), icon=own),
+        h("shop", a1 + "Shop", ("UnlockArea", a1), ("VacuumUpgrade", a1 + "Shop"),
+          icon="sprites/upgrades/vacuum_%d.png" % TOP_VACUUM[theme]),
+        h("second", a2 + "C", ("VacuumUpgrade", a1 + "Shop"), ("UnlockArea", a2), icon="sprites/resources/stone.png"),
+        h("stairs", a2 + "Stairs", ("UnlockArea", a2), ("UnlockArea", a3), icon=own),
+        h("last", a3 + "C", ("ResourceCollection", "wood", wood), ("UnlockArea", a3), icon="sprites/resources/wood.png"),
+        h("end", "levelEnd", ("UnlockArea", a3), icon="sprites/map/%s.png" % NEXT_LEVEL[theme]),
+    ])

@@ -8,8 +8,8 @@ holder to the player's head and the chest's reward popup to the level systems.
 Pieces a level places, each built around an origin so the levels can be laid out anew:
   grass_annex()            the grass level's annex west of the meadow: a chest revealed by ringing
                            the old bell (an event quest), a trader and the daily bonus portal
-  strip_corner(theme)      a chest and a trader beside the end of an open strip (snow adds its
-                           daily bonus portal)
+  strip_corner(theme)      a chest and a trader beside the end of an open strip, and the level's
+                           daily bonus portal by one of its checkpoints
 Standard library only."""
 import math
 import os
@@ -17,7 +17,7 @@ import random
 
 from gen_common import ROOT, mesh, obj, rect, write
 from gen_icons import OUTLINE, SIZE, box, circle, ellipse, grow, paint, rotated, solid, union, vertical, write_png
-from levels.builders import FULL, PATCH_COLOURS, flower_patch, hay_stack, kind, tuft, wood_crate
+from levels.builders import FULL, PATCH_COLOURS, boulder, flower_patch, hay_stack, kind, tuft, wood_crate
 
 PANEL = "sprites/panel.png"
 CIRCLE = "sprites/circle.png"
@@ -514,15 +514,27 @@ def portal(pid, origin, colour, name):
     ])
 
 
-def bonus_area(prefix, origin, checkpoint_id, entrance, patch, crates):
+# Each level's bonus island: its ground and cliff, and what grows there beside the level's own kind.
+BONUS_ISLANDS = {
+    "grass": dict(ground="#9ee37d", cliff="#8a6a45", common=()),
+    "snow": dict(ground="#f4f8fb", cliff="#8a6a45", common=()),
+    "desert": dict(ground="#f0d08e", cliff="#b7844a", common=("grass", "stone")),
+    # A dark, grey-green yard under the cemetery's sky.
+    "cemetery": dict(ground="#5f6652", cliff="#45483c", common=("grass", "stone")),
+}
+
+
+def bonus_area(prefix, origin, checkpoint_id, entrance, theme, patch, crates):
     """The daily bonus area of checkpoint `checkpoint_id`: an island of its own around `origin`,
-    far from the level, full of resources of the level's kind `patch`; its portal grows at
+    far from the level, in the colours of `theme` and full of resources of the level's kind
+    `patch` (with the common kinds the theme lists inside the ring); its portal grows at
     `entrance` on a bonus day."""
     rng = random.Random(sum(ord(c) for c in prefix) * 131)
+    look = BONUS_ISLANDS[theme]
     aid = prefix + "Area"
     ground = obj("Bonus Island", layer="Ground", position=add(origin, [0, -0.25, 0]), components=[
-        mesh("box", [24, 0.5, 24], "#9ee37d" if patch != "snow" else "#f4f8fb"), {"type": "BoxCollider", "size": [24, 0.5, 24]},
-    ], children=[obj("Cliff", position=[0, -1.4, 0], components=[mesh("box", [23.6, 2.4, 23.6], "#8a6a45")])])
+        mesh("box", [24, 0.5, 24], look["ground"]), {"type": "BoxCollider", "size": [24, 0.5, 24]},
+    ], children=[obj("Cliff", position=[0, -1.4, 0], components=[mesh("box", [23.6, 2.4, 23.6], look["cliff"])])])
     resources = []
     for i in range(14):
         a = i * 2 * math.pi / 14
@@ -532,6 +544,13 @@ def bonus_area(prefix, origin, checkpoint_id, entrance, patch, crates):
     if patch == "grass":
         resources += [hay_stack(prefix + "Hay%d" % i, add(origin, p)) for i, p in enumerate([[-3, 0, 3], [3, 0, 3]])]
         resources += [flower_patch(prefix + "Flowers%d" % i, add(origin, p)) for i, p in enumerate([[0, 0, -3], [0, 0, 8]])]
+    if "grass" in look["common"]:
+        resources += [tuft("%sG%d" % (prefix, i), add(origin, p), "grass", PATCH_COLOURS["grass"], rng, amount=4)
+                      for i, p in enumerate([[-2.4, 0, 2.2], [-1.2, 0, 3.4], [1.2, 0, 3.4], [2.4, 0, 2.2]])]
+    if "stone" in look["common"]:
+        # The second vacuum's rocks: every player who reaches these levels has it.
+        resources += [boulder("%sRock%d" % (prefix, i), add(origin, p), "stone", 6, 2)
+                      for i, p in enumerate([[-3.2, 0, -0.6], [3.2, 0, -0.6]])]
     resources += [wood_crate(prefix + "Crate%d" % i, add(origin, p)) for i, p in enumerate(crates)]
     # A bonus is had once per visit: the area fills up when its portal opens, not by itself.
     for r in resources:
@@ -590,7 +609,8 @@ def grass_annex():
         trader("ecoTrader", [-16.5, 0, 7.0], [("grass", 15)], [("sand", 6)], "Peddler", "#3d8bfd", "#2f4f8f"),
         bell("ecoBell", [-17.5, 0, -2.2], "ecoChest"),
         chest("ecoChest", [-12.0, 0, -3.2], CHEST_COINS["grass"], visible=False),
-    ] + bonus_area("ecoBonus", [75, 0, 15], "cp0", [-10.4, 0, 9.6], "grass", [[-6, 0, -2], [6, 0, -2], [0, 0, 4]])
+    ] + bonus_area("ecoBonus", [75, 0, 15], "cp0", [-10.4, 0, 9.6], "grass", "grass",
+                  [[-6, 0, -2], [6, 0, -2], [0, 0, 4]])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -613,17 +633,39 @@ def list_quest(level, ref):
     level["objects"].append(obj("Quests", components=[{"type": "QuestsManager", "Quests": [ref]}]))
 
 
+# Where each strip's bonus portal grows: the checkpoint it belongs to and a spot in view ahead of
+# that checkpoint, clear of the corner's other pieces. Strip decorations in the way are taken out.
+STRIP_BONUS = {
+    "snow": ("cp2", [9.4, 0, 40.6], "snow", [[-6, 0, -2], [6, 0, -2]]),
+    "desert": ("cp1", [3.6, 0, 24.0], "sand", [[-6, 0, -2], [6, 0, -2]]),
+    "cemetery": ("cp2", [-6.2, 0, 41.6], "bones", [[-6, 0, -2], [6, 0, -2]]),
+}
+
+
 def strip_corner(theme, level):
-    """The corner's objects, with its trader listed in the level's quests registry."""
+    """The corner's objects, with its trader listed in the level's quests registry, and the
+    level's daily bonus portal by one of its checkpoints."""
     name, price, reward, coat, hat = STRIP_TRADERS[theme]
     objects = [
         trader("ecoTrader", [8.0, 0, 46.8], price, reward, name, coat, hat),
         chest("ecoChest", [4.6, 0, 41.6], CHEST_COINS[theme]),
     ]
     list_quest(level, "#ecoTrader:ExchangeQuestNPC")
-    if theme == "snow":
-        objects += bonus_area("ecoBonus", [75, 0, 15], "cp2", [9.4, 0, 40.6], "snow", [[-6, 0, -2], [6, 0, -2]])
+    checkpoint, entrance, patch, crates = STRIP_BONUS[theme]
+    clear_decorations(level, entrance)
+    objects += bonus_area("ecoBonus", [75, 0, 15], checkpoint, entrance, theme, patch, crates)
     return objects
+
+
+def clear_decorations(level, spot, radius=2.5):
+    """Takes the strip's trees and rocks (named, without ids) out of a circle round `spot`."""
+    def in_the_way(o):
+        if o.get("id") or not o.get("name", "").startswith(("Tree ", "Rock ")):
+            return False
+        x, _, z = o.get("position", [0, 0, 0])
+        return (x - spot[0]) ** 2 + (z - spot[2]) ** 2 < radius * radius
+    # In place: the levels extend this very list with what strip_corner returns.
+    level["objects"][:] = [o for o in level["objects"] if not in_the_way(o)]
 
 
 # ---------------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@ onto the boat by itself.
   grass_hints()             the first level's hints, island by island
   grass_boat_intro()        the first level's boat ride in, under the boat's own camera
   tutorial_player()         the tutorial's player, with the creature controller that walks it
-  tutorial_dock(z)          the ferryman, the gate, the pier, the boat and the boarding volume
+  tutorial_dock(z, ...)     the ferryman, the gate, the pier, the boat, the boarding volume and the
+                            tutorial's hints
   panels(prefix)            the black cover and the movement hint of a level
 
 Standard library only."""
@@ -148,11 +149,12 @@ def hints(holders):
 
 def grass_hints():
     """Island by island: enough grass points at the orchard, the orchard at its vacuum shop, the
-    second vacuum at the quarry and the quarry at the summit."""
+    vacuum bought there at the quarry and the quarry at the summit. The shop's icon is the third
+    vacuum, which it sells to a player who comes from the tutorial."""
     return hints([
         hint("orchard", "orchard", ("ResourceCollection", "grass", 35), ("UnlockArea", "orchard"),
              icon="sprites/resources/grass.png"),
-        hint("shop", "shop", ("UnlockArea", "orchard"), ("VacuumUpgrade", "shop"), icon="sprites/upgrades/vacuum_2.png"),
+        hint("shop", "shop", ("UnlockArea", "orchard"), ("VacuumUpgrade", "shop"), icon="sprites/upgrades/vacuum_3.png"),
         hint("quarry", "quarry", ("VacuumUpgrade", "shop"), ("UnlockArea", "quarry"), icon="sprites/resources/stone.png"),
         hint("summit", "summit", ("UnlockArea", "quarry"), ("UnlockArea", "summit"), icon="sprites/resources/sand.png"),
     ])
@@ -278,11 +280,13 @@ def tutorial_player(position):
     ]}
 
 
-def tutorial_dock(z):
-    """At the strip's far end (its ground ends at `z`): the ferryman asks for grass, and paying him
-    sinks the gate to the pier; walking onto the pier's head sends the character onto the boat,
-    which sails away to the first level. Returns (objects, the quest's reference)."""
-    grass = {"resource": kind("grass"), "amount": 10}
+def tutorial_dock(z, shop, rock, stone=8):
+    """At the strip's far end (its ground ends at `z`): the ferryman asks for grass and `stone`
+    stones, and paying him sinks the gate to the pier; walking onto the pier's head sends the
+    character onto the boat, which sails away to the first level. The stones need the vacuum the
+    shop `shop` sells: its hints point at it once the grass is enough, then at the rock `rock`.
+    Returns (objects, the quest's reference)."""
+    toll = [{"resource": kind("grass"), "amount": 10}, {"resource": kind("stone"), "amount": stone}]
     pier_z = z + 1.5
     objects = [
         water([0, -1.1, z + 25], [60, 0.2, 50]),
@@ -291,7 +295,7 @@ def tutorial_dock(z):
             obj("Post %d" % i, position=[sx * 1.5, -0.5, sz], components=[mesh("cylinder", [0.25, 1.2, 0.25], DARK)])
             for i, (sx, sz) in enumerate([(-1, -3), (1, -3), (-1, 0), (1, 0), (-1, 3), (1, 3)])]),
         {"id": "ferryman", "name": "Ferryman", "template": "QuestGiver", "position": [4.0, 0, z - 5.5],
-         "rotation": [0, -90, 0], "components": [{"type": "RequirementsQuest", "requiredResources": [grass],
+         "rotation": [0, -90, 0], "components": [{"type": "RequirementsQuest", "requiredResources": toll,
                                                    "OnQuestComplete": [{"target": "#dockGateMover:MovablePlatform",
                                                                         "method": "MoveToEnd"},
                                                                        {"target": "#pierGlow:TutorialMaterialFader",
@@ -335,11 +339,17 @@ def tutorial_dock(z):
              "movementTutorialUIE": "#tutorialMoveHint:UIElement", "blackFadingUIE": "#tutorialBlack:UIElement",
              "boatSeat": "#tutorialBoatSeat"}]),
     ]
+    # The ferryman and the boat keep the first two places (and stored keys) of the list. Once the
+    # stones are in hand the ferryman's hint shows and the rock's completes, in that order.
     objects += hints([
-        hint("ferry", "ferryman", ("ResourceCollection", "grass", 10), ("Quest", "ferryman"),
-             icon="sprites/resources/grass.png",
+        hint("ferry", "ferryman", ("ResourceCollection", "stone", stone), ("Quest", "ferryman"),
+             icon="sprites/resources/stone.png",
              on_trigger=[{"target": "#ferryGlow:TutorialMaterialFader", "method": "Show"}],
              on_complete=[{"target": "#ferryGlow:TutorialMaterialFader", "method": "Hide"}]),
         hint("boat", "tutorialBoat", ("Quest", "ferryman")),
+        hint("shop", shop, ("ResourceCollection", "grass", 30), ("VacuumUpgrade", shop),
+             icon="sprites/upgrades/vacuum_2.png"),
+        hint("rocks", rock, ("VacuumUpgrade", shop), ("ResourceCollection", "stone", stone),
+             icon="sprites/resources/stone.png"),
     ])
     return objects, "#ferryman:RequirementsQuest"

@@ -1,7 +1,9 @@
 """Build index 3: the first themed level. A meadow and a chain of three islands that rise out of
-the valley one after another as the player delivers. The orchard sells the second vacuum and
-holds a quest; the quarry's boulders need that vacuum and its mill turns grass into sand; the
-summit holds the level's end, a third-vacuum shop and ancient rocks only that vacuum can take."""
+the valley one after another as the player delivers. The orchard's shop sells the next vacuum up
+to the third: the third to a player who bought the second in the tutorial, the second to one who
+starts the cycle again with the first, both for grass; the quarry's boulders need the second, and
+its mill turns grass into sand. The summit holds the level's end, a shop of the third
+vacuum for whoever has not bought it yet, and ancient rocks only that vacuum can take."""
 import random
 
 from gen_common import obj, mesh
@@ -107,7 +109,7 @@ def build():
     objects += [on("orchard", t) for t in resource_patch("o", "grass", greens, rng, (-1.5, 1.5, -2.5, 1.5), 6)]
     objects += [
         on("orchard", {"id": "shop", "name": "Vacuum Shop", "template": "UpgradeShop", "position": [3.0, 0, 1.8],
-                       "rotation": [0, -30, 0], "components": [{"type": "VacuumUpgradeShop", "maxUpgradeLevel": 2}]}),
+                       "rotation": [0, -30, 0], "components": [{"type": "VacuumUpgradeShop", "maxUpgradeLevel": 3}]}),
         on("orchard", {"id": "questGiver", "name": "Farmer", "template": "QuestGiver", "position": [-1.0, 0, -3.6],
                        "rotation": [0, 180, 0], "components": [{"type": "RequirementsQuest",
                        "requiredResources": [{"resource": kind("wood"), "amount": 8}],
