@@ -117,7 +117,7 @@ constexpr float kVerdictPlayerMove =
 // gate that only moves (opening, or a platform on its round) is seen once its verdicts expire.
 void Refresh(GateMemo& memo, std::span<const engine::Transform* const> gates) {
     const engine::NavSystem* nav = engine::NavSystem::Instance();
-    const uint64_t surface = nav ? nav->Tick() : 0;
+    const uint64_t surface = nav ? nav->MeshVersion() : 0;
     if (surface == memo.surface && gates.size() == memo.gates) return;
     memo.verdicts.clear();
     memo.surface = surface;

@@ -187,6 +187,7 @@ void NavSystem::SetMesh(NavMeshData data, const NavBuildSettings& s, const NavBa
     }
     if (mesh) RebuildCrowd(std::max<int>(kInitialCrowd, static_cast<int>(agents.size() * 2)));
     ++tick;
+    ++meshVersion;
     // Agents already enabled step onto the new mesh (or say why they cannot) right away.
     for (size_t i = 0; i < agents.size(); ++i) {
         NavMeshAgent& a = *agents[i];

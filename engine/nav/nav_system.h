@@ -57,6 +57,8 @@ public:
     // Occupied crowd slots (equals the agents standing on the mesh).
     int CrowdAgentCount() const;
     uint64_t Tick() const { return tick; }
+    // Counts the meshes set (bakes, clears): what was found on one mesh may not hold on the next.
+    uint64_t MeshVersion() const { return meshVersion; }
 
 private:
     struct QueryDeleter {
@@ -99,6 +101,7 @@ private:
 
     std::vector<NavMeshAgent*> agents;
     uint64_t tick = 0;
+    uint64_t meshVersion = 0;
     float stepTime = 0;
     // Scratch for path queries, sized once.
     std::vector<uint32_t> pathPolys;
