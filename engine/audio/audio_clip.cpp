@@ -184,9 +184,14 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const 
 // The header packets after the first page (comments, then setup), as far as the pages can be
 // followed; `whole` tells how many were found. A packet cut short by the end of the file or
 // of its pages counts with the bytes it has: the decoder reads on past them as zeros.
+// Pages the decoder would follow differently are a fault: it reads a page of no segments
+// with the previous page's first length, and at a page not marked as the continuation of
+// the packet it carries on, it breaks the packet off or starts the next one early; either
+// way it would read other bytes than these.
 struct VorbisHeaders {
     std::vector<std::uint8_t> packets[2];
     int whole = 0;
+    const char* fault = nullptr;
 };
 
 VorbisHeaders ReadVorbisHeaders(std::span<const std::uint8_t> bytes) {
@@ -196,6 +201,15 @@ VorbisHeaders ReadVorbisHeaders(std::span<const std::uint8_t> bytes) {
         if (at + 27 > bytes.size() || std::memcmp(bytes.data() + at, "OggS", 4) != 0) break;
         const std::size_t segments = bytes[at + 26];
         if (at + 27 + segments > bytes.size()) break;
+        if (page > 0 && segments == 0) {
+            out.fault = "one of its header pages holds no packets";
+            return out;
+        }
+        const bool continued = (bytes[at + 5] & 1u) != 0;
+        if (page > 0 && !out.packets[out.whole].empty() && !continued) {
+            out.fault = "a header packet goes on to a page not marked as its continuation";
+            return out;
+        }
         const std::uint8_t* lacing = bytes.data() + at + 27;
         std::size_t body = at + 27 + segments;
         for (std::size_t s = 0; s < segments && out.whole < 2; ++s) {
@@ -249,7 +263,8 @@ bool CommentsFit(const std::vector<std::uint8_t>& packet) {
     return true;
 }
 
-// Reads the setup header's bits as the decoder does, least significant first.
+// Reads the setup header's bits as the decoder does, least significant first. A read that
+// runs past the packet's end fails; the decoder would go on reading zeros instead.
 class SetupBits {
 public:
     explicit SetupBits(const std::vector<std::uint8_t>& packet) : packet(packet) {}
@@ -280,63 +295,71 @@ int BitsFor(std::uint64_t n) {
 
 // The decoder sizes a codebook of lookup type 1 with floating-point powers it converts to
 // int; a damaged codebook of many dimensions takes them past the int range. Every codebook
-// is walked as the decoder walks it; where the walk cannot go on, the decoder refuses the
-// stream itself before it reaches the rest.
-bool CodebooksFit(const std::vector<std::uint8_t>& packet) {
+// is walked as the decoder walks it. Where a codebook's own values stop the decoder, it
+// refuses the stream itself before it reaches the rest. A header that ends partway through
+// its codebooks is refused here: the decoder reads the missing bits as zeros and sizes the
+// codebook it was in all the same, and no encoder writes such a header.
+const char* CodebookFault(const std::vector<std::uint8_t>& packet) {
+    constexpr const char* kCut = "its setup header ends partway through its codebooks";
     SetupBits bits(packet);
     std::uint64_t count = 0;
-    if (!bits.Read(8, count)) return true;
+    if (!bits.Read(8, count)) return kCut;
     for (std::uint64_t book = 0; book <= count; ++book) {
         std::uint64_t sync = 0, dimensions = 0, entries = 0, ordered = 0, lookup = 0;
-        if (!bits.Read(24, sync) || sync != 0x564342 || !bits.Read(16, dimensions) ||
-            !bits.Read(24, entries) || !bits.Read(1, ordered))
-            return true;
-        if (dimensions == 0 && entries != 0) return true;
+        if (!bits.Read(24, sync)) return kCut;
+        if (sync != 0x564342) return nullptr;
+        if (!bits.Read(16, dimensions) || !bits.Read(24, entries) || !bits.Read(1, ordered))
+            return kCut;
+        if (dimensions == 0 && entries != 0) return nullptr;
         if (ordered) {
             std::uint64_t length = 0, run = 0;
-            if (!bits.Read(5, length)) return true;
-            for (std::uint64_t entry = 0; entry < entries; entry += run, ++length)
-                if (!bits.Read(BitsFor(entries - entry), run) || length + 1 >= 32 || entry + run > entries)
-                    return true;
+            if (!bits.Read(5, length)) return kCut;
+            for (std::uint64_t entry = 0; entry < entries; entry += run, ++length) {
+                if (!bits.Read(BitsFor(entries - entry), run)) return kCut;
+                if (length + 1 >= 32 || entry + run > entries) return nullptr;
+            }
         } else {
             std::uint64_t sparse = 0, flag = 1, length = 0;
-            if (!bits.Read(1, sparse)) return true;
+            if (!bits.Read(1, sparse)) return kCut;
             for (std::uint64_t entry = 0; entry < entries; ++entry)
-                if ((sparse && !bits.Read(1, flag)) || (flag && !bits.Read(5, length))) return true;
+                if ((sparse && !bits.Read(1, flag)) || (flag && !bits.Read(5, length))) return kCut;
         }
-        if (!bits.Read(4, lookup)) return true;
+        if (!bits.Read(4, lookup)) return kCut;
         if (lookup == 0) continue;
-        if (lookup > 2) return true;
+        if (lookup > 2) return nullptr;
         std::uint64_t minimum = 0, delta = 0, valueBits = 0, sequence = 0;
         if (!bits.Read(32, minimum) || !bits.Read(32, delta) || !bits.Read(4, valueBits) ||
             !bits.Read(1, sequence))
-            return true;
+            return kCut;
         std::uint64_t values = entries * dimensions;
         if (lookup == 1) {
+            constexpr const char* kTooBig = "a codebook of its setup header is damaged";
             const int dim = static_cast<int>(dimensions);
             int r = static_cast<int>(std::floor(std::exp(static_cast<float>(std::log(static_cast<float>(entries))) / dim)));
             const double beyond = 2147483648.0;
             const double next = std::pow(static_cast<float>(r) + 1, dim);
-            if (!(next < beyond)) return false;
+            if (!(next < beyond)) return kTooBig;
             if (static_cast<std::int64_t>(std::floor(next)) <= static_cast<std::int64_t>(entries)) ++r;
-            if (!(std::pow(static_cast<float>(r), dim) < beyond)) return false;
+            if (!(std::pow(static_cast<float>(r), dim) < beyond)) return kTooBig;
             if (std::pow(static_cast<float>(r) + 1, dim) <= static_cast<double>(entries) ||
                 std::floor(std::pow(static_cast<float>(r), dim)) > static_cast<double>(entries))
-                return true;
+                return nullptr;
             values = static_cast<std::uint64_t>(r);
         }
-        if (!bits.Skip(values * (valueBits + 1))) return true;
+        if (values == 0) return nullptr;
+        if (!bits.Skip(values * (valueBits + 1))) return kCut;
     }
-    return true;
+    return nullptr;
 }
 
 // The headers the decoder reads on trust, checked where they can be followed.
 const char* VorbisHeaderFault(std::span<const std::uint8_t> bytes) {
     const VorbisHeaders headers = ReadVorbisHeaders(bytes);
+    if (headers.fault) return headers.fault;
     if (headers.whole >= 1 && IsHeader(headers.packets[0], 3) && !CommentsFit(headers.packets[0]))
         return "its comment header is damaged";
-    if (headers.whole >= 2 && IsHeader(headers.packets[1], 5) && !CodebooksFit(headers.packets[1]))
-        return "a codebook of its setup header is damaged";
+    if (headers.whole >= 2 && IsHeader(headers.packets[1], 5))
+        return CodebookFault(headers.packets[1]);
     return nullptr;
 }
 

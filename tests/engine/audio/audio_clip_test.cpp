@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "engine/core/log.h"
@@ -264,6 +266,180 @@ TEST(AudioAssets, MusicLoopsHaveWholeBarsAndNoSeam) {
         std::sort(steps.begin(), steps.end());
         const float typicalLarge = steps[steps.size() * 99 / 100];
         EXPECT_LE(std::fabs(s.front() - s.back()), typicalLarge);
+    }
+}
+
+// A short stretch of a game sound encoded as Ogg Vorbis: one page of the identification
+// header, one of the comment and setup headers (the setup starts at byte 167 and its
+// codebooks end in byte 3253), then the audio.
+struct VorbisFixture {
+    Bytes file;
+    Bytes identPage, comments, setup, audioPages;
+
+    VorbisFixture() {
+        const auto path = std::filesystem::path(VV_SOURCE_DIR) / "tests" / "data" / "audio" /
+                          "ball-thud-opening.ogg";
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (file.size() < 3400) return;
+        identPage.assign(file.begin(), file.begin() + 58);
+        comments.assign(file.begin() + 99, file.begin() + 167);
+        setup.assign(file.begin() + 167, file.begin() + 3381);
+        audioPages.assign(file.begin() + 3381, file.end());
+    }
+};
+constexpr std::size_t kSetupStart = 167;
+constexpr std::size_t kCodebooksEnd = 3253;
+
+std::uint32_t OggCrc(const Bytes& page) {
+    std::uint32_t crc = 0;
+    for (std::uint8_t byte : page) {
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// The lacing of a packet of `size` bytes; an open packet goes on in the next page.
+std::vector<std::uint8_t> Lacing(std::size_t size, bool ends) {
+    std::vector<std::uint8_t> lacing(size / 255, 255);
+    if (ends) lacing.push_back(static_cast<std::uint8_t>(size % 255));
+    return lacing;
+}
+
+Bytes OggPage(std::uint8_t type, std::uint32_t sequence, const std::vector<std::uint8_t>& lacing,
+              const Bytes& body) {
+    Bytes page{'O', 'g', 'g', 'S', 0, type};
+    for (int i = 0; i < 8; ++i) page.push_back(0);  // granule position: headers have none
+    PutU32(page, 0x5eed);
+    PutU32(page, sequence);
+    PutU32(page, 0);
+    page.push_back(static_cast<std::uint8_t>(lacing.size()));
+    page.insert(page.end(), lacing.begin(), lacing.end());
+    page.insert(page.end(), body.begin(), body.end());
+    const std::uint32_t crc = OggCrc(page);
+    for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return page;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The fixture's headers laid out again: the comment packet, then the first `first` bytes of
+// the setup in one page, the rest in a second one (flagged as its continuation or not).
+Bytes SplitHeaders(const VorbisFixture& f, std::size_t first, std::uint8_t secondType) {
+    std::vector<std::uint8_t> lacing = Lacing(f.comments.size(), true);
+    const auto open = Lacing(first, false);
+    lacing.insert(lacing.end(), open.begin(), open.end());
+    const Bytes head(f.setup.begin(), f.setup.begin() + static_cast<std::ptrdiff_t>(first));
+    const Bytes rest(f.setup.begin() + static_cast<std::ptrdiff_t>(first), f.setup.end());
+    return Join({f.identPage, OggPage(0, 1, lacing, Join({f.comments, head})),
+                 OggPage(secondType, 2, Lacing(rest.size(), true), rest), f.audioPages});
+}
+
+TEST(OggVorbisFile, DecodesAStreamWhoseHeadersSpanPages) {
+    const VorbisFixture f;
+    ASSERT_GT(f.file.size(), 3400u) << "fixture missing";
+    const auto source = LoadAudioClip(AudioAsset("sfx/ball_thud_1.wav"));
+    ASSERT_NE(source, nullptr);
+    auto matchesSource = [&](const std::shared_ptr<AudioClip>& clip) {
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->SampleRate(), source->SampleRate());
+        EXPECT_EQ(clip->Channels(), 1);
+        ASSERT_EQ(clip->Samples().size(), 600u);
+        double error = 0.0, power = 0.0;
+        for (std::size_t i = 0; i < 600; ++i) {
+            const double d = clip->Samples()[i] - source->Samples()[i];
+            error += d * d;
+            power += source->Samples()[i] * source->Samples()[i];
+        }
+        EXPECT_LT(std::sqrt(error), 0.35 * std::sqrt(power))
+            << "decodes to the sound it was made from";
+    };
+    {
+        LogCapture log;
+        matchesSource(DecodeAudioClip(f.file, "thud"));
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    // Setup headers this size are spread over pages by some encoders.
+    for (std::size_t first : {255u, 255u * 6, 255u * 12}) {
+        SCOPED_TRACE(first);
+        LogCapture log;
+        matchesSource(DecodeAudioClip(SplitHeaders(f, first, 1), "thud"));
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
+TEST(OggVorbisFile, DamagedHeadersAreRefusedWithOneLineNamingWhy) {
+    const VorbisFixture f;
+    ASSERT_GT(f.file.size(), 3400u) << "fixture missing";
+    auto refused = [](const Bytes& bytes, const char* why) {
+        LogCapture log;
+        EXPECT_EQ(DecodeAudioClip(bytes, "thud"), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Count(LogLevel::Error, why), 1) << log.Lines()[0].text;
+        EXPECT_EQ(log.Count(LogLevel::Error, "thud"), 1);
+    };
+    const char* kCut = "setup header ends partway through its codebooks";
+
+    // Cut short by the end of the file anywhere in the codebooks: the decoder would read the
+    // missing bits as zeros and size the codebook it was in from them.
+    for (std::size_t cut = kSetupStart + 7; cut <= kCodebooksEnd; ++cut) {
+        SCOPED_TRACE(cut);
+        refused(Bytes(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(cut)), kCut);
+    }
+    // The setup packet ends early with its page and the audio follows.
+    for (std::size_t kept : {8u, 9u, 300u, 1300u, 3000u}) {
+        SCOPED_TRACE(kept);
+        const Bytes setup(f.setup.begin(), f.setup.begin() + static_cast<std::ptrdiff_t>(kept));
+        std::vector<std::uint8_t> lacing = Lacing(f.comments.size(), true);
+        const auto setupLacing = Lacing(setup.size(), true);
+        lacing.insert(lacing.end(), setupLacing.begin(), setupLacing.end());
+        refused(Join({f.identPage, OggPage(0, 1, lacing, Join({f.comments, setup})), f.audioPages}),
+                kCut);
+    }
+    // A header page with no segments: the decoder reads it with the previous page's first
+    // length and takes whatever follows for a header.
+    {
+        const Bytes empty = OggPage(0, 1, {}, {});
+        const Bytes headers(f.file.begin() + 58, f.file.begin() + 3381);
+        refused(Join({f.identPage, empty, headers, f.audioPages}), "header pages holds no packets");
+        refused(Join({f.identPage, empty, Bytes(f.file.begin() + 99, f.file.end())}),
+                "header pages holds no packets");
+    }
+    // The setup goes on to a page that does not say it continues a packet.
+    refused(SplitHeaders(f, 255u * 6, 0), "not marked as its continuation");
+    // Found by fuzzing: a codebook of 18177 dimensions whose header ends just after its lookup
+    // type; sized from the zeros read past the end, its power of 2 leaves the int range.
+    {
+        const auto path = std::filesystem::path(VV_SOURCE_DIR) / "tests" / "data" / "fuzz" /
+                          "sound" / "setup-ends-after-lookup-type-of-many-dimensions.ogg";
+        std::ifstream in(path, std::ios::binary);
+        const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(found.empty());
+        refused(found, kCut);
+    }
+}
+
+TEST(OggVorbisFile, CutAnywhereItGivesAClipOrOneLine) {
+    const VorbisFixture f;
+    ASSERT_GT(f.file.size(), 3400u) << "fixture missing";
+    for (std::size_t cut = 0; cut < f.file.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        LogCapture log;
+        const auto clip = DecodeAudioClip(
+            Bytes(f.file.begin(), f.file.begin() + static_cast<std::ptrdiff_t>(cut)), "thud");
+        if (clip) {
+            EXPECT_TRUE(log.Lines().empty());
+            for (float s : clip->Samples()) ASSERT_TRUE(s >= -1.0f && s <= 1.0f);
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Error, "thud"), 1);
+            EXPECT_EQ(log.Lines().size(), 1u);
+        }
     }
 }
 

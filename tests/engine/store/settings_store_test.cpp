@@ -481,12 +481,16 @@ TEST_F(SettingsStoreTest, CheckingTheFileReadsItBesideTheOpenStoreAndFindsDamage
         EXPECT_EQ(rows, 3u);
     }
     const std::string good = ReadAll(path);
+    // Pages whose table and index disagree on a key read fine row by row
+    // (fuzz/make_index_out_of_step.py makes it).
+    const std::string outOfStep = ReadAll(std::filesystem::path(VV_SOURCE_DIR) /
+                                          "tests/data/fuzz/store/index-out-of-step-with-table.db");
+    ASSERT_FALSE(outOfStep.empty()) << "the found store input is missing";
     struct Case { const char* name; std::string bytes; };
     const Case cases[] = {
         {"plain text", "level=3\n"},
         {"truncated header", good.substr(0, 60)},
-        // Pages whose table and index disagree on a key read fine row by row.
-        {"index out of step", ReadAll(std::filesystem::path(VV_SOURCE_DIR) / "tests/data/fuzz/store/index-out-of-step-with-table.db")},
+        {"index out of step", outOfStep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
