@@ -229,6 +229,8 @@ struct TileInput {
     float worldMin[3];
     float worldMax[3];
     float agentHeight, agentRadius, agentClimb;
+    // Each surface triangle's footprint: min x, max x, min z, max z.
+    const std::vector<float>& bounds;
 };
 
 // Each solid goes through a scratch field over its own footprint; every column it touches is
@@ -299,10 +301,19 @@ unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, 
     }
     const NavGeometry& g = in.geometry;
     const int vertexCount = static_cast<int>(g.vertices.size() / 3);
-    if (!in.surfaceAreas.empty() &&
-        !rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, in.surfaceTriangles.data(),
-                              in.surfaceAreas.data(), static_cast<int>(in.surfaceAreas.size()), *solid,
-                              cfg.walkableClimb)) {
+    // Only the triangles that reach this tile's field, in their order: the others would be
+    // clipped away one by one.
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    for (size_t i = 0; i < in.surfaceAreas.size(); ++i) {
+        const float* b = &in.bounds[i * 4];
+        if (b[1] < cfg.bmin[0] || b[0] > cfg.bmax[0] || b[3] < cfg.bmin[2] || b[2] > cfg.bmax[2]) continue;
+        tris.insert(tris.end(), {in.surfaceTriangles[i * 3], in.surfaceTriangles[i * 3 + 1], in.surfaceTriangles[i * 3 + 2]});
+        areas.push_back(in.surfaceAreas[i]);
+    }
+    if (!areas.empty() &&
+        !rcRasterizeTriangles(&ctx, g.vertices.data(), vertexCount, tris.data(), areas.data(),
+                              static_cast<int>(areas.size()), *solid, cfg.walkableClimb)) {
         failed = true;
         return nullptr;
     }
@@ -426,7 +437,7 @@ struct Digest {
 // Everything BuildTile reads for tile (tx, ty): the configuration and place, the agent, the
 // surface triangles that reach its field (with their areas) and the whole of every solid that
 // does, since a solid is filled over its own footprint.
-uint64_t TileDigest(const TileInput& in, int tx, int ty, std::span<const float> bounds) {
+uint64_t TileDigest(const TileInput& in, int tx, int ty) {
     const rcConfig& c = in.base;
     Digest d;
     for (int v :
@@ -446,9 +457,7 @@ uint64_t TileDigest(const TileInput& in, int tx, int ty, std::span<const float> 
     const NavGeometry& g = in.geometry;
     const size_t count = in.surfaceAreas.size();
     for (size_t i = 0; i < count; ++i) {
-        // Triangle i of the surface list is bounded by bounds[i * 4 ...]: min x, max x, min z, max
-        // z.
-        const float* b = &bounds[i * 4];
+        const float* b = &in.bounds[i * 4];
         if (b[1] < x0 || b[0] > x1 || b[3] < z0 || b[2] > z1) continue;
         // Their order counts (spans merge in it), their places in the whole list do not: ground
         // that comes or goes elsewhere leaves this tile's digest alone.
@@ -607,31 +616,26 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         surfaceAreas.push_back(areas[static_cast<size_t>(t)]);
     }
 
+    // Each surface triangle's footprint, for telling which tiles it reaches.
+    std::vector<float> bounds(surfaceAreas.size() * 4);
+    for (size_t i = 0; i < surfaceAreas.size(); ++i) {
+        float* b = &bounds[i * 4];
+        b[0] = b[2] = 1e30f;
+        b[1] = b[3] = -1e30f;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &v[static_cast<size_t>(surfaceTriangles[i * 3 + static_cast<size_t>(k)]) * 3];
+            b[0] = std::min(b[0], p[0]), b[1] = std::max(b[1], p[0]);
+            b[2] = std::min(b[2], p[2]), b[3] = std::max(b[3], p[2]);
+        }
+    }
+
     BakeContext ctx;
     const TileInput input{geometry, areas, surfaceTriangles, surfaceAreas, solids, cfg,
                           {worldMin[0], worldMin[1], worldMin[2]},
                           {worldMax[0], worldMax[1], worldMax[2]},
-                          s.agentHeight,
-                          s.agentRadius,
-                          s.agentMaxClimb};
-    // Each surface triangle's footprint, for telling which tiles it reaches.
-    std::vector<float> bounds;
+                          s.agentHeight, s.agentRadius, s.agentMaxClimb, bounds};
     std::vector<NavTileCache::Tile> made;
-    if (cache) {
-        bounds.resize(surfaceAreas.size() * 4);
-        for (size_t i = 0; i < surfaceAreas.size(); ++i) {
-            float* b = &bounds[i * 4];
-            b[0] = b[2] = 1e30f;
-            b[1] = b[3] = -1e30f;
-            for (int k = 0; k < 3; ++k) {
-                const float* p =
-                    &v[static_cast<size_t>(surfaceTriangles[i * 3 + static_cast<size_t>(k)]) * 3];
-                b[0] = std::min(b[0], p[0]), b[1] = std::max(b[1], p[0]);
-                b[2] = std::min(b[2], p[2]), b[3] = std::max(b[3], p[2]);
-            }
-        }
-        made.reserve(static_cast<size_t>(tilesX * tilesZ));
-    }
+    if (cache) made.reserve(static_cast<size_t>(tilesX * tilesZ));
     int tiles = 0, polygons = 0, reused = 0;
     for (int tz = 0; tz < tilesZ; ++tz)
         for (int tx = 0; tx < tilesX; ++tx) {
@@ -641,7 +645,7 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
             const NavTileCache::Tile* kept = nullptr;
             uint64_t digest = 0;
             if (cache) {
-                digest = TileDigest(input, tx, tz, bounds);
+                digest = TileDigest(input, tx, tz);
                 for (const NavTileCache::Tile& t : cache->tiles)
                     if (t.tx == tx && t.ty == tz && t.digest == digest) kept = &t;
             }
