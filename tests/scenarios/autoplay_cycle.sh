@@ -2,8 +2,9 @@
 # The bot plays the whole level cycle headless from a fresh store with --autoplay-cycle: start-up,
 # intro, tutorial (whose shop sells the second vacuum, which grass starts with), grass, snow,
 # desert, cemetery and back to grass with the vacuum reset. Fails on a non-zero status, on any
-# warning or error line, on a scene out of order, or when the stored keys after the cycle are not
-# those of a player who has finished it once.
+# warning or error line, on a scene out of order, on a themed level played in under three game
+# minutes, or when the stored keys after the cycle are not those of a player who has finished it
+# once.
 set -uo pipefail
 game="$1"
 work="$(mktemp -d)"
@@ -24,6 +25,13 @@ while IFS= read -r line; do
   if [ $i -lt ${#expected[@]} ] && grep -Eq "^autoplay-cycle: ${expected[$i]}" <<<"$line"; then i=$((i + 1)); fi
 done < <(grep '^autoplay-cycle: scene' "$work/out")
 [ $i -eq ${#expected[@]} ] || fail "expected '${expected[$i]}' next"
+# A themed level is more than a walk to its end, also for a bot that arrives with what it bought.
+summary=$(grep '^autoplay-cycle: the cycle is complete' "$work/out")
+for level in Grass Snow Desert Cemetery; do
+  seconds=$(sed -n "s/.* $level \([0-9.]*\) s.*/\1/p" <<<"$summary")
+  [ -n "$seconds" ] || fail "no time for $level"
+  python3 -c "import sys; sys.exit(float('$seconds') < 180)" || fail "$level took only $seconds game seconds"
+done
 python3 - "$work/settings.db" <<'PY' || fail "the stored keys after the cycle are wrong"
 import sqlite3, sys
 want = {"LEVEL_INDEX": 3, "FINISHED_TUTORIAL": 1, "PLAYER_FINISHED_THE_DEMO": 1, "UPGRADE_INDEX": 0}

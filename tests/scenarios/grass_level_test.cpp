@@ -161,8 +161,8 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_EQ(quest->GetQuestState(), 1);
 
     // The quarry opens; its boulders now give stone to the second vacuum.
-    Give("Grass", 20);
-    Give("Wood", 15);
+    Give("Grass", 24);
+    Give("Wood", 24);
     StandAt(ChildPosition("Quarry", "Consume Zone"), 4.0f);
     EXPECT_TRUE(quarry->IsDiscovered());
     EXPECT_FALSE(summit->IsLocked());
@@ -185,8 +185,8 @@ TEST_F(GrassLevelTest, IslandsOpenInTurnAndEveryDeliveryPointDoesItsWork) {
     EXPECT_GE(sand, 2);
 
     // Stone and sand raise the summit with the level's end on it.
-    Give("Stone", 24);
-    Give("Sand", 8);
+    Give("Stone", 42);
+    Give("Sand", 12);
     StandAt(ChildPosition("Summit", "Consume Zone"), 4.0f);
     EXPECT_TRUE(summit->IsDiscovered());
     EXPECT_TRUE(Any("Level End")->ActiveInHierarchy());

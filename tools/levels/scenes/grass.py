@@ -97,11 +97,11 @@ def build():
             {"type": "Area", "requiredResources": [grass(35)], "nextAreasToUnlock": ["#quarry:Area"],
              "lockedAtStart": True, "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
         {"id": "quarry", "name": "Quarry", "template": "Area", "position": [0, 0, quarry], "components": [
-            {"type": "Area", "requiredResources": [grass(20), {"resource": kind("wood"), "amount": 15}],
+            {"type": "Area", "requiredResources": [grass(24), {"resource": kind("wood"), "amount": 24}],
              "nextAreasToUnlock": ["#summit:Area"],
              "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
         {"id": "summit", "name": "Summit", "template": "Area", "position": [0, 0, summit], "components": [
-            {"type": "Area", "requiredResources": [{"resource": kind("stone"), "amount": 24}, {"resource": kind("sand"), "amount": 8}],
+            {"type": "Area", "requiredResources": [{"resource": kind("stone"), "amount": 42}, {"resource": kind("sand"), "amount": 12}],
              "OnConsumptionCompleteEvent": [{"target": "#nav:NavMeshSurface", "method": "Bake"}]}]},
     ]
     # The orchard: wood crates, more grass, the second-vacuum shop and a quest for wood.
