@@ -242,7 +242,20 @@ void Monkey::CheckStillness() {
         return;
     }
     const vec3 p = player->transform.Position();
-    if (glm::distance(p, anchor) > kMoveDistance) {
+    // The game stopping or starting again (a menu or popup opened or closed) is the game
+    // answering: stillness before it says nothing of a lock after it.
+    const bool stopped = engine::Time::TimeScale() == 0;
+    // So is another set of buttons on screen (a menu opened over another, one closed).
+    bool screenChanged = false;
+    if (++screenLook % 30 == 0) {
+        VisibleButtons(spots);
+        screenChanged = spots.size() != shown.size();
+        for (size_t i = 0; !screenChanged && i < spots.size(); ++i) screenChanged = spots[i].button.Get() != shown[i];
+        shown.clear();
+        for (const ButtonSpot& s : spots) shown.push_back(s.button.Get());
+    }
+    if (glm::distance(p, anchor) > kMoveDistance || stopped != wasStopped || screenChanged) {
+        wasStopped = stopped;
         ResetStillness(p);
         return;
     }
@@ -338,6 +351,26 @@ void Monkey::VisibleButtons(std::vector<ButtonSpot>& out) const {
     }
 }
 
+namespace {
+
+// A touch at `at` would press the pause menu's quit button, which ends the run.
+bool OnQuit(vec2 at) {
+    const game::PauseMenu* menu = game::PauseMenu::Instance.Get();
+    engine::UISystem* ui = engine::UISystem::Instance();
+    if (!menu || !ui || !menu->quitButton.Get()) return false;
+    engine::UIGraphic* top = ui->RaycastGraphic(at);
+    return top && top->sceneObject.GetComponentInParent<engine::UIButton>() == menu->quitButton.Get();
+}
+
+}  // namespace
+
+// A random point of the screen, anywhere but on the quit button.
+vec2 Monkey::RandomPoint(vec2 screen) {
+    vec2 at{Uniform(0, screen.x), Uniform(0, screen.y)};
+    for (int i = 0; i < 8 && OnQuit(at); ++i) at = {Uniform(0, screen.x), Uniform(0, screen.y)};
+    return OnQuit(at) ? vec2(0) : at;
+}
+
 void Monkey::NextAct() {
     game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
     const double still = engine::Time::UnscaledTime() - stillSince;
@@ -377,7 +410,7 @@ void Monkey::NextAct() {
         ++walks;
     } else if (roll < 60) {
         act = Act::Drag;
-        pointer = {Uniform(0, screen.x), Uniform(0, screen.y)};
+        pointer = RandomPoint(screen);
         const float angle = Uniform(0, 6.2831853f);
         dragStep = vec2(std::cos(angle), std::sin(angle)) * Uniform(2, 12);
         actFrames = static_cast<long>(Uniform(0.2f, 3.0f) * 60);
@@ -386,7 +419,7 @@ void Monkey::NextAct() {
         ++drags;
     } else if (roll < 70) {
         act = Act::Tap;
-        pointer = {Uniform(0, screen.x), Uniform(0, screen.y)};
+        pointer = RandomPoint(screen);
         actFrames = 2;
         input.PointerDown(pointer);
         pointerDown = true;

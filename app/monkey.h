@@ -74,6 +74,7 @@ private:
     void CheckStore();
     void TakeLevelEnd();
     void NextAct();
+    engine::vec2 RandomPoint(engine::vec2 screen);
     void RunAct();
     void EndAct();
     void VisibleButtons(std::vector<ButtonSpot>& out) const;
@@ -117,9 +118,12 @@ private:
     uint8_t directionsTried = 0;
     std::vector<engine::Ref<engine::UIButton>> buttonsTried;
     double walkStart = 0;
+    bool wasStopped = false;  // the game clock stood still at the last look
     bool wasLoading = false;
 
     std::vector<ButtonSpot> spots;  // scratch
+    std::vector<const engine::UIButton*> shown;  // the buttons on screen at the last look (compared only)
+    long screenLook = 0;
     uint64_t trace = 1469598103934665603ull;
     long storeChecks = 0;
     size_t storeRows = 0;

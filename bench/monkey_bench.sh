@@ -21,7 +21,15 @@ end=$(date +%s.%N)
 grep '^monkey: no rule\|^monkey: broke' "$work/out" "$work/err" -h
 warnings=$(grep -c '^\[warning\]' "$work/err")
 levels=$(grep -c '^monkey: scene [3-6] ' "$work/out")
-python3 - "$start" "$end" "$frames" "$rc" "$warnings" "$levels" "$work/rss" <<'PY'
+# The frames the run really played: a run that ends early (the game quit) is no long run.
+played=$(sed -n 's/^monkey: no rule broken; .*, \([0-9]*\) frames; .*/\1/p' "$work/out" "$work/err" | tail -1)
+[ -z "$played" ] && played=$(sed -n 's/^monkey: broke the rule .* at frame \([0-9]*\):.*/\1/p' "$work/out" "$work/err" | tail -1)
+[ -z "$played" ] && played=0
+if [ "$rc" -eq 0 ] && [ "$played" -lt "$frames" ]; then
+  echo "monkey bench: the run ended after $played of $frames frames" >&2
+  rc=1
+fi
+python3 - "$start" "$end" "$played" "$rc" "$warnings" "$levels" "$work/rss" <<'PY'
 import os, sys
 start, end, frames, rc, warnings, levels, rss = sys.argv[1:]
 wall = float(end) - float(start)

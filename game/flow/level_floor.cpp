@@ -16,6 +16,7 @@
 #include "game/flow/checkpoint.h"
 #include "game/flow/checkpoints_manager.h"
 #include "game/minigames/fallen_pieces.h"
+#include "game/mounts/dino_controller.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/resources/destructable_resource.h"
 #include "game/resources/resource_chunk.h"
@@ -196,6 +197,12 @@ void LevelFloor::Handle(engine::SceneObject& fallen) {
 
     if (RigidPlayerController* player = fallen.GetComponent<RigidPlayerController>()) {
         PutPlayerBack(*player);
+        return;
+    }
+    // A mount goes back to the last ground it knew, its rider with it.
+    if (DinoController* dino = fallen.GetComponent<DinoController>()) {
+        dino->ResetPlayerToLastKnowPosition();
+        engine::Log::Info("The dinosaur fell off the level and is back on the ground it last stood on.");
         return;
     }
     // A kinematic body goes where code moves it, and that code brings it back.

@@ -132,11 +132,15 @@ void DinoController::OnPhysicsStep() {
     if (!body) return;
     const float m = body->mass;
     const float step = engine::Time::FixedDeltaTime();
+    // On the ground the velocity is brought to the wanted one in one step, its vertical part
+    // included; off it for longer than a stride over a crack (carried over an edge) the body keeps
+    // falling, ridden or not, rather than running on through the air.
+    airborne = isGrounded ? 0.0f : airborne + step;
+    const float fall = airborne > kStrideOverACrack ? std::min(body->Velocity().y, 0.0f) : 0.0f;
     if (isControlled && canMove && futureGround) {
-        // Brings the velocity to the wanted one in one step, its vertical part included.
-        body->AddForce(m * (Direction() * curMovementSpeed - body->Velocity()) / step);
+        body->AddForce(m * (Direction() * curMovementSpeed + vec3(0, fall, 0) - body->Velocity()) / step);
     } else {
-        body->SetVelocity(vec3(0));
+        body->SetVelocity(vec3(0, fall, 0));
     }
     // Ridden or not, the spring holds the body up (or it falls); it feels the ground of this step,
     // since one frame's height for several steps overshoots and bounces.

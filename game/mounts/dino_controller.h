@@ -83,6 +83,8 @@ private:
     engine::vec3 futGroundPos{0};
     bool futureGround = false;
     bool isGrounded = false;
+    float airborne = 0;  // seconds off the ground
+    static constexpr float kStrideOverACrack = 0.25f;  // seconds off the ground before it falls
     bool canMove = false;
     bool isControlled = false;
     float curMovementSpeed = 0;

@@ -199,4 +199,22 @@ TEST_F(LevelFloorTest, WhatTheFloorDoesNotKnowIsSwitchedOffWithAWarning) {
     }
 }
 
+// A mount that falls off the level (ridden off its edge) is put back on the ground it last
+// stood on, rider and all, rather than switched off with the rider on it.
+TEST_F(LevelFloorTest, AFallenDinosaurIsBackOnItsLastGround) {
+    Load(false);
+    SpawnText(R"({ "objects": [ { "name": "Dino", "layer": "Creatures", "position": [30, 2, 0], "components": [
+        { "type": "SphereCollider", "radius": 0.75 },
+        { "type": "RigidBody", "mass": 10, "useGravity": false, "constraints": "FreezeRotation" },
+        { "type": "DinoController" } ] } ] })");
+    engine::Ref<engine::SceneObject> dino(Find("Dino"));
+    ASSERT_TRUE(dino);
+    log.Clear();
+    Step(4);
+    ASSERT_TRUE(dino);
+    EXPECT_TRUE(dino->ActiveInHierarchy());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+    EXPECT_GT(dino->transform.Position().y, floor->Volume().max.y);
+}
+
 }  // namespace

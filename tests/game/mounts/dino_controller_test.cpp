@@ -88,6 +88,20 @@ TEST_F(DinoControllerTest, UnriddenItHoldsStillOnItsSpringAndFallsWithoutGround)
     EXPECT_LT(DinoPosition().y, -1.0f);
 }
 
+// Ridden over the edge of the ground with the stick held, it drops as it does unridden, rather
+// than running on through the air.
+TEST_F(DinoControllerTest, RiddenOffTheGroundItFallsWhileRunning) {
+    LoadDino();
+    Mount();
+    SetStick({0, 1});
+    Step(1.0f);
+    ASSERT_TRUE(dino->IsGrounded());
+    dinoBody->Teleport({30, 1.3f, 6}, dinoBody->Rotation());
+    Step(0.5f);
+    EXPECT_FALSE(dino->IsGrounded());
+    EXPECT_LT(DinoPosition().y, -1.0f);
+}
+
 TEST_F(DinoControllerTest, SettlesOnItsSpringInLongFrames) {
     // At four frames a second each frame runs several physics steps; the spring must feel each
     // step's ground or it bounces ever higher.
