@@ -182,7 +182,7 @@ def gold_bar():
     return obj("Gold Bar", id="goldBar", active=False, components=[
         at(-316, -42, 290, 108, anchor=(1, 1), pivot=(1, 1)),
         {"type": "UIImage", "sprite": PANEL, "color": "#1d4431e6"},
-        {"type": "UIElement", "showAnimation": dict(FADE, slide=True, slideOffset=[0, 60], duration=0.3, ease="EaseOut"),
+        {"type": "UIElement", "unscaledTime": True, "showAnimation": dict(FADE, slide=True, slideOffset=[0, 60], duration=0.3, ease="EaseOut"),
          "hideAnimation": FADE},
         {"type": "CurrencyBar", "currencyIcon": "#goldIcon:RectTransform", "currencyText": "#goldText:UIText"},
     ], children=[
@@ -197,7 +197,7 @@ def hats_button():
         at(-176, -36, 120, 120, anchor=(1, 1), pivot=(1, 1)),
         {"type": "UIImage", "sprite": CIRCLE, "color": "#2f6f4fe6"},
         {"type": "UIButton", "OnClick": [{"target": "#global:HatsManager", "method": "ShowHatsTutorial"}]},
-        {"type": "UIElement", "showAnimation": dict(POP, hiddenScale=[0, 0]), "hideAnimation": dict(FADE, scale=True, hiddenScale=[0, 0])},
+        {"type": "UIElement", "unscaledTime": True, "showAnimation": dict(POP, hiddenScale=[0, 0]), "hideAnimation": dict(FADE, scale=True, hiddenScale=[0, 0])},
     ], children=[
         obj("Rim", components=[rect(**FULL), image(RING, "#fff6d8ff")]),
         obj("Icon", components=[rect(anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[-34, -34], anchoredPosition=[0, 2]),
@@ -245,8 +245,10 @@ def hats_menu():
         obj("Hint", components=[at(0, 290, 1100, 50), text("Spend the gold from chests on a new look!", 32, "#d8f0dc")]),
         button("hatsClose", "X", "#hatsMenu:UIElement", "Hide", 580, 380, 92, 92, "#e0483cff", "#ffffff", 48),
     ] + [hat_card(i, f, n, p) for i, (f, n, p) in enumerate(HATS)])
+    # The shop and the bar animate on the clock that runs while the game is paused: opened over the
+    # pause menu, a menu on the game's clock would never finish showing or hiding.
     return obj("Hats Menu", id="hatsMenu", active=False, components=[
-        rect(**FULL), {"type": "UIElement", "showAnimation": POP, "hideAnimation": FADE},
+        rect(**FULL), {"type": "UIElement", "unscaledTime": True, "showAnimation": POP, "hideAnimation": FADE},
     ], children=[obj("Dim", components=[rect(**FULL), {"type": "UIImage", "color": "#0b1a12b0"}]), window])
 
 
@@ -280,7 +282,7 @@ def extend_global_manager(root):
 def extend_level_systems(root):
     window = obj("Chest Window", id="chestWindow", components=[
         at(0, 0, 820, 600), {"type": "UIImage", "sprite": PANEL, "color": "#2f6f4ff8"},
-        {"type": "UIElement", "showAnimation": dict(POP, hiddenScale=[0.5, 0.5], ease="EaseOutBounce", duration=0.45),
+        {"type": "UIElement", "unscaledTime": True, "showAnimation": dict(POP, hiddenScale=[0.5, 0.5], ease="EaseOutBounce", duration=0.45),
          "hideAnimation": dict(FADE, scale=True, hiddenScale=[0.6, 0.6]),
          "OnShow": [{"target": "#chestRewards:GoldCoinsRewardManager", "method": "PlayChestOpenSFX"}]},
     ], children=[
@@ -297,7 +299,7 @@ def extend_level_systems(root):
         {"type": "UIElementGroup", "elements": ["#chestDim:UIElement", "#chestWindow:UIElement"]},
     ], children=[
         obj("Dim", id="chestDim", components=[rect(**FULL), {"type": "UIImage", "color": "#0b1a12a0"},
-                                              {"type": "UIElement", "showAnimation": FADE, "hideAnimation": FADE}]),
+                                              {"type": "UIElement", "unscaledTime": True, "showAnimation": FADE, "hideAnimation": FADE}]),
         window,
     ])
     # No ad service: the popup has no double-reward control.

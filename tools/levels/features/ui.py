@@ -105,8 +105,10 @@ def settings_ui():
         switch("Quality Button", "qualityBtn", "qualityLabel", "Picture: Medium", "CycleQuality",
                "#settingsUI:GraphicsQuality", -318),
     ])
+    # Over every canvas of the levels (hints, popups, the map) bar the loading screen, as the pause
+    # menu below it, which it opens over.
     return {"objects": [obj("Settings UI", id="settingsUI", components=[
-        rect(), canvas(20),
+        rect(), canvas(75),
         {"type": "GameSettingsManager", "settingsBtnUIE": "#settingsBtn:UIElement",
          "settingsPanelUIE": "#settingsPanel:UIElement", "settingsBackdropUIE": "#settingsBackdrop:UIElement",
          "musicLabel": "#musicLabel:UIText", "sfxLabel": "#sfxLabel:UIText"},
@@ -128,8 +130,11 @@ def pause_menu():
         button("Open Settings Button", "menuSettingsBtn", "<b>Settings</b>", [440, 100], [call(menu, "OpenSettings")], (0, -60)),
         button("Quit Button", "quitBtn", "<b>Quit</b>", [440, 100], [call(menu, "Quit")], (0, -180), color="#e0876aff"),
     ])
+    # Over the levels' canvases (the gold bar and its hat shop, hints, the end-of-level map): a
+    # menu under them could be covered with the game stopped, and nothing under its dim is
+    # reached while it is up.
     return {"objects": [obj("Pause Menu UI", id="pauseUI", components=[
-        rect(), canvas(15),
+        rect(), canvas(70),
         {"type": "PauseMenu", "menuUIE": "#pauseMenu:UIElement", "quitButton": "#quitBtn:UIButton"},
         {"type": "PopupQueue"},
     ], children=[obj("Pause Menu", id="pauseMenu", active=False, components=[
