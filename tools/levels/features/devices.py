@@ -326,7 +326,7 @@ def heights(id_, a, b, top, along, colours, lift_at, low_call, high_call, reward
 CELL = 2.5
 
 
-def arrow(yaw, colour="#3d8bd6"):
+def arrow(yaw, colour):
     """A flat arrow on the ice pointing where its tile slides the player: a shaft and two barbs."""
     return obj("Arrow", position=[0, 0.05, 0], rotation=[0, yaw, 0], children=[
         obj("Shaft", position=[0, 0, -0.1], components=[mesh("box", [0.14, 0.03, 0.8], colour)]),
@@ -335,10 +335,18 @@ def arrow(yaw, colour="#3d8bd6"):
     ])
 
 
-def ice_pond(id_, origin, layout, ends, nook_reward):
+# How a slide pond looks: frozen in the snow; in the desert a pan of sand fused to glass.
+FROST = dict(surface="Ice", pond="#bfe3f5", rock="#8b9aa6", arrow="#3d8bd6", wall="#e9f2f7", gate="#a9cfe4",
+             sparkle="#eaf6ff")
+GLASS = dict(surface="Glass", pond="#d9ece4", rock="#c08a55", arrow="#b3541e", wall="#d7a95c", gate="#c9a26b",
+             sparkle="#fff3d0")
+
+
+def ice_pond(id_, origin, layout, ends, nook_reward, look=FROST, closed_nook=False):
     """`layout` lists the pond's rows from the near side, each a string of cells: 'i' ice, 'r'
     rock, 'g' the goal. `ends` maps an ice cell (row, column) to the cell (or 'bank', the near
-    shore before column 0) it slides to."""
+    shore before column 0) it slides to. `closed_nook` walls the nook's far side too, so that the
+    nook is not a way off the edge of the ground."""
     ox, oy, oz = origin
     rows, cols = len(layout), len(layout[0])
     width, depth = cols * CELL, rows * CELL
@@ -352,15 +360,16 @@ def ice_pond(id_, origin, layout, ends, nook_reward):
         return cell_centre(*target)
 
     out, tiles = [], []
-    out.append(obj("Ice Pond", position=[ox + width / 2, oy + 0.01, oz + depth / 2],
-                   components=[mesh("box", [width, 0.04, depth], "#bfe3f5")]))
+    surface = look["surface"]
+    out.append(obj("%s Pond" % surface, position=[ox + width / 2, oy + 0.01, oz + depth / 2],
+                   components=[mesh("box", [width, 0.04, depth], look["pond"])]))
     for r, line in enumerate(layout):
         for c, cell in enumerate(line):
             centre = cell_centre(r, c)
             cid = "%sT%d%d" % (id_, r, c)
             if cell == "r":
                 out.append(obj("Pond Rock", position=_at(centre, [0, 0.03, 0]),
-                               components=[mesh("cylinder", [2.1, 0.06, 2.1], "#8b9aa6")]))
+                               components=[mesh("cylinder", [2.1, 0.06, 2.1], look["rock"])]))
             elif cell == "g":
                 out.append(obj("Pond Goal", id=cid, layer="Triggers", position=centre, components=[
                     mesh("cylinder", [2.0, 0.08, 2.0], "#ffd24a"),
@@ -372,20 +381,20 @@ def ice_pond(id_, origin, layout, ends, nook_reward):
                 dx, dz = to[0] - centre[0], to[2] - centre[2]
                 yaw = round(math.degrees(math.atan2(dx, dz)), 1)
                 tiles.append("#%s:SlidePuzzleTrigger" % cid)
-                out.append(obj("Ice Tile", id=cid, layer="Triggers", position=centre, components=[
+                out.append(obj("%s Tile" % surface, id=cid, layer="Triggers", position=centre, components=[
                     {"type": "BoxCollider", "isTrigger": True, "size": [CELL - 0.3, 2, CELL - 0.3], "center": [0, 1, 0]},
                     {"type": "CustomTrigger", "layers": ["Player"]},
                     {"type": "SlidePuzzleTrigger", "trigger": "#%s:CustomTrigger" % cid, "endPoint": "#%sEnd" % cid},
-                ], children=[arrow(yaw)]))
-                out.append(obj("Ice Tile End", id=cid + "End", position=to))
-    out.append(obj("Ice Pond Slides", id=id_, components=[
+                ], children=[arrow(yaw, look["arrow"])]))
+                out.append(obj("%s Tile End" % surface, id=cid + "End", position=to))
+    out.append(obj("%s Pond Slides" % surface, id=id_, components=[
         {"type": "SlidePuzzleManager", "slideTriggers": tiles, "slideSpeed": 7, "slidingVFX": "#%sFx:ParticleSystem" % id_}],
         children=[obj("Sliding Sparkles", id=id_ + "Fx", components=[
             {"type": "ParticleSystem", "playOnAwake": False, "emissionRate": 30, "startLifetime": [0.4, 0.7],
-             "startSpeed": [0.5, 1.2], "startSize": [0.08, 0.16], "startColor": "#eaf6ff", "endColor": [1, 1, 1, 0],
+             "startSpeed": [0.5, 1.2], "startSize": [0.08, 0.16], "startColor": look["sparkle"], "endColor": [1, 1, 1, 0],
              "coneAngle": 60, "shapeRadius": 0.4}])]))
     # Walls keep the pond's sides and the nook: 1.8 m, above what the player steps up.
-    wall = "#e9f2f7"
+    wall = look["wall"]
     nook_depth = 3.5
     out += [
         block(None, "Pond Wall West", [ox - 0.25, 0.9, oz + (depth + nook_depth) / 2], [0.5, 1.8, depth + nook_depth], wall),
@@ -397,7 +406,9 @@ def ice_pond(id_, origin, layout, ends, nook_reward):
         out.append(block(None, "Pond Wall North", [(ox + gx0) / 2, 0.9, oz + depth + 0.25], [gx0 - ox, 1.8, 0.5], wall))
     if gx1 < ox + width:
         out.append(block(None, "Pond Wall North", [(gx1 + ox + width) / 2, 0.9, oz + depth + 0.25], [ox + width - gx1, 1.8, 0.5], wall))
-    out += gate(id_ + "Gate", [(gx0 + gx1) / 2, 0.9, oz + depth + 0.25], [gx1 - gx0, 1.8, 0.5], "#a9cfe4", 1.85)
+    if closed_nook:
+        out.append(block(None, "Nook Wall", [ox + width / 2, 0.9, oz + depth + nook_depth + 0.25], [width + 1.0, 1.8, 0.5], wall))
+    out += gate(id_ + "Gate", [(gx0 + gx1) / 2, 0.9, oz + depth + 0.25], [gx1 - gx0, 1.8, 0.5], look["gate"], 1.85)
     return out + nook_reward
 
 
@@ -408,7 +419,7 @@ def ice_pond(id_, origin, layout, ends, nook_reward):
 BELLS = [("Red", "#e0483c"), ("Blue", "#3d8bfd"), ("Gold", "#ffd24a")]
 
 
-def order_puzzle(id_, centre, solution, alcove):
+def order_puzzle(id_, centre, solution, alcove, stone="#b9a27c", post="#6d4a30"):
     cx, cy, cz = centre
     out, pieces = [], {}
     for i, (name, colour) in enumerate(BELLS):
@@ -425,7 +436,7 @@ def order_puzzle(id_, centre, solution, alcove):
              "OnPieceTriggered": [{"target": "#%sLamp:SwitchLightResponder" % pid, "method": "OnTurnedOn"}],
              "OnPieceReset": [{"target": "#%sLamp:SwitchLightResponder" % pid, "method": "OnTurnedOff"}]},
         ], children=[
-            obj("Bell Post", position=[0, 0.9, 0.95], components=[mesh("cylinder", [0.14, 1.8, 0.14], "#6d4a30")]),
+            obj("Bell Post", position=[0, 0.9, 0.95], components=[mesh("cylinder", [0.14, 1.8, 0.14], post)]),
             obj("Bell", position=[0, 1.75, 0.95], components=[mesh("cone", [0.5, 0.5, 0.5], colour)]),
             obj("Bell Lamp", id=pid + "Lamp", position=[0, 1.2, 0], components=[
                 {"type": "Light", "lightType": "Point", "intensity": 1.6, "range": 3.5},
@@ -443,7 +454,7 @@ def order_puzzle(id_, centre, solution, alcove):
     # Beside the plates, where it hides neither them nor the player.
     out.append(obj("Bell Tablet", layer="Props", position=[round(cx - 5.2, 3), cy + 0.9, round(cz - 0.6, 3)],
                    rotation=[0, -20, 0], components=[{"type": "BoxCollider", "size": [3.0, 1.8, 0.3]}], children=[
-        obj("Stone", components=[mesh("box", [3.0, 1.8, 0.3], "#b9a27c")]),
+        obj("Stone", components=[mesh("box", [3.0, 1.8, 0.3], stone)]),
         obj("Tablet Canvas", position=[0, 0.25, -0.17], components=[rect(sizeDelta=[2.8, 1.2]),
                                                                     {"type": "Canvas", "renderMode": "WorldSpace"}],
             children=[obj("Content", scale=[0.01, 0.01, 1], components=[rect(sizeDelta=[280, 120])], children=[
@@ -503,20 +514,20 @@ def mirror(id_, pos, yaw, capstan_pos, colours):
     ]
 
 
-def ray_puzzle(id_, left, right, receiver, colours, reward_alcove):
+def ray_puzzle(id_, left, right, receiver, colours, reward_alcove, crystal=("Sun Crystal", "#9fe8ff")):
     """`left` and `right` are (table, yaw, capstan) of the two mirrors; `receiver` the crystal."""
     rx, ry, rz = receiver
     lamps = ["#%sLamp%d:SwitchLightResponder" % (id_, i) for i in range(2)]
     out = mirror(id_ + "L", left[0], left[1], left[2], colours) + mirror(id_ + "R", right[0], right[1], right[2], colours)
     out += [
-        obj("Sun Crystal", id=id_, layer="Props", position=receiver, components=[
+        obj(crystal[0], id=id_, layer="Props", position=receiver, components=[
             {"type": "BoxCollider", "size": [1.2, 3.0, 1.2], "center": [0, 1.5, 0]},
             {"type": "RayPuzzleReciever", "requiredRaysCount": 2,
              "OnSwitchOn": [{"target": "#%sLights:InteractiveSwitch" % id_, "method": "TurnSwitch"},
                             opens(id_ + "Gate")]},
         ], children=[
             obj("Pedestal", position=[0, 0.5, 0], components=[mesh("box", [1.3, 1.0, 1.3], colours[0])]),
-            obj("Crystal", position=[0, 1.9, 0], components=[mesh("cone", [0.9, 1.8, 0.9], "#9fe8ff")]),
+            obj("Crystal", position=[0, 1.9, 0], components=[mesh("cone", [0.9, 1.8, 0.9], crystal[1])]),
         ]),
         obj("Crystal Lights", id=id_ + "Lights", components=[{"type": "InteractiveSwitch", "responders": lamps}]),
     ]
@@ -545,7 +556,8 @@ def annex_ground(origin, size, colour, side):
 def snow_corner(origin=(12, 0, 18)):
     """The snow level's corner beside its strip (22 x 22 m from `origin`, its south-west corner): a
     capstan dropping snowballs, the ice pond with the nook of frost behind its gate, and the lift up
-    to the terrace whose rope bridge leads to the far terrace's boulders."""
+    to the terrace whose rope bridge leads to the far terrace's boulders. Past the terraces, through
+    the gap under the bridge, a yard of 20 x 28 m holds the mirrors and the bells."""
     ox, oy, oz = origin
     o = lambda u, v, y=0.0: [round(ox + u, 3), round(oy + y, 3), round(oz + v, 3)]
     rng = random.Random(4021)
@@ -564,13 +576,37 @@ def snow_corner(origin=(12, 0, 18)):
     out += heights("dvSnowHigh", plan((13, 1, 21, 7)), plan((13, 13, 21, 21)), 3.5, "z",
                    ("#d5e3ec", "#ffffff", wood, "#7d8a94", "#d9c08a"), (ox + 11.65, oz + 4), o(9.0, 4), o(14.6, 2.2, 3.5),
                    far)
+    return out + snow_yard((ox + 22, oy, oz))
+
+
+def snow_yard(origin):
+    """East of the terraces, entered between them: in the south half two mirrors, each on its
+    capstan, to be turned onto the frost crystal between them, whose vault keeps boulders; in
+    the north half the bells, faced from the way in, opening an alcove of crates and snow."""
+    ox, oy, oz = origin
+    e = lambda u, v, y=0.0: [round(ox + u, 3), round(oy + y, 3), round(oz + v, 3)]
+    rng = random.Random(4177)
+    ice, wood = "#b8c4cc", "#8a5a34"
+    vault = [boulder("dvFrostVault%d" % i, e(7.7 + 2.6 * i, 10.4), "stone", 6, 2, "#b8c4cc") for i in range(2)]
+    alcove_reward = [wood_crate("dvSnowCrate%d" % i, e(14.3 + 2.4 * i, 21.3)) for i in range(2)]
+    alcove_reward += [tuft("dvSnowAlcove%d" % i, e(14.2 + 1.3 * i, 20.0), "snow", ["#ffffff", "#d0e2f0"], rng, amount=6)
+                      for i in range(3)]
+    # Two metres to spare south of the capstans, to walk round them without stepping off.
+    out = annex_ground((ox, oy, oz - 2), (20, 28), "#eef4f8", "#d5e3ec")
+    # Each mirror starts looking away; turned a quarter or so it looks along the row at the crystal.
+    out += ray_puzzle("dvFrost", (e(2.5, 6.0), 0, e(2.5, 2.5)), (e(15.5, 6.0), 135, e(15.5, 2.5)), e(9.0, 6.0),
+                      (ice, wood), alcove("dvFrostGate", e(9.0, 9.7), "s", "#d5e3ec", vault),
+                      crystal=("Frost Crystal", "#c8f0ff"))
+    out += order_puzzle("dvSnowBells", e(8.0, 18.0), ["Gold", "Red", "Blue"],
+                        alcove("dvSnowBellsGate", e(15.5, 20.0), "s", "#d5e3ec", alcove_reward), stone=ice)
     return out
 
 
 def desert_corner(origin=(12, 0, -6)):
     """The desert level's corner beside its strip (22 x 36 m from `origin`, its south-west corner):
     a capstan dropping sand, the bells whose order opens an alcove of crates, the two mirrors whose
-    rays open the crystal's vault, and the lift up the mesa with its rope bridge to the far mesa."""
+    rays open the crystal's vault, and the lift up the mesa with its rope bridge to the far mesa.
+    East of it, a yard of 11 x 18 m holds the glass pan, slid across to open its nook of sand."""
     ox, oy, oz = origin
     o = lambda u, v, y=0.0: [round(ox + u, 3), round(oy + y, 3), round(oz + v, 3)]
     rng = random.Random(5077)
@@ -590,4 +626,23 @@ def desert_corner(origin=(12, 0, -6)):
     out += heights("dvSandHigh", plan((1, 28, 7, 35)), plan((13, 28, 21, 35)), 3.5, "x",
                    ("#d7a95c", "#e8c27a", wood, "#8a6a45", "#d9c08a"), (ox + 4, oz + 26.65), o(4, 24.0), o(4, 29.8, 3.5),
                    far)
+    return out + desert_yard((ox + 22, oy, oz + 10))
+
+
+def desert_yard(origin):
+    """The glass pan: sand fused to glass by old lightning, as slippery as the snow's ice. Its way
+    zigzags up to the goal in the far left corner: the left tile up to the first rock, the third
+    row across to the second, and the last row back to the goal, which opens the walled nook."""
+    ox, oy, oz = origin
+    e = lambda u, v, y=0.0: [round(ox + u, 3), round(oy + y, 3), round(oz + v, 3)]
+    rng = random.Random(5113)
+    # Clear of the way in behind the goal.
+    nook = [tuft("dvGlassNook%d" % i, p, "sand", ["#e8c27a", "#d7a95c"], rng, amount=6)
+            for i, p in enumerate([e(6.0, 15.8), e(7.5, 15.8), e(9.0, 15.8), e(7.0, 17.0)])]
+    nook.append(wood_crate("dvGlassCrate", e(9.6, 16.9)))
+    # The pan's east and north walls are the yard's edges.
+    out = annex_ground(origin, (11, 18), "#e8c27a", "#d7a95c")
+    out += ice_pond("dvGlass", e(3.0, 4.0), ["iii", "rii", "iir", "gii"],
+                    {(0, 0): (1, 0), (0, 1): "bank", (0, 2): "bank", (1, 1): "bank", (1, 2): "bank",
+                     (2, 0): (2, 2), (2, 1): "bank", (3, 1): "bank", (3, 2): (3, 0)}, nook, look=GLASS, closed_nook=True)
     return out
