@@ -481,9 +481,9 @@ void Monkey::EndAct() {
             [[fallthrough]];
         case Act::Drag:
         case Act::Tap:
-            // The pause menu may have come up under a touch begun elsewhere: it lifts off the quit
-            // button, never on it.
-            if (pointerDown && act != Act::Button && OnQuit(pointer)) {
+            // The pause menu may have come up (or grown) under a touch begun elsewhere: it lifts
+            // off the quit button, never on it.
+            if (pointerDown && OnQuit(pointer)) {
                 const vec2 screen = engine::UISystem::Instance() ? engine::UISystem::Instance()->ScreenSize() : vec2(1280, 720);
                 pointer = RandomPoint(screen);
                 input.PointerMove(pointer);

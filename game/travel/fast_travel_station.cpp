@@ -10,6 +10,7 @@
 #include "engine/vcam/virtual_camera.h"
 #include "game/camera/camera_rig.h"
 #include "game/common/custom_trigger.h"
+#include "game/mounts/dino_controller.h"
 #include "game/player/input_manager.h"
 #include "game/player/rigid_player_controller.h"
 #include "game/travel/fast_travel_button.h"
@@ -65,6 +66,9 @@ void FastTravelStation::OnPlayerEntered(engine::Collider* other) {
     if (!other) return;
     auto* player = other->sceneObject.GetComponent<RigidPlayerController>();
     if (!player) return;
+    // A rider stays with its mount: a trip moves the character alone, which would leave the
+    // saddle's rider far from its dinosaur, out over nothing.
+    if (player->sceneObject.GetComponentInParent<DinoController>()) return;
     // Already choosing: a second entry would stack buttons and lose the camera to come back to.
     if (IsChoosing()) return;
     InputManager* input = InputManager::Instance.Get();

@@ -101,6 +101,17 @@ TEST_F(FastTravelStationTest, SteppingOnOpensTheOverviewWithThisStationsButtonFi
     EXPECT_EQ(alpha->ActiveButtons().size(), 3u);
 }
 
+// A rider on the dinosaur is offered no trip: it would move the character alone, off its saddle.
+TEST_F(FastTravelStationTest, ARiderIsOfferedNoTrip) {
+    Load();
+    SpawnText(R"({ "objects": [ { "name": "Mount", "components": [ { "type": "DinoController" } ] } ] })");
+    player->transform.SetParent(&Find("Mount")->transform, true);
+    StepOn("Alpha");
+    EXPECT_FALSE(Station("Alpha")->IsChoosing());
+    EXPECT_TRUE(input->InputEnabled());
+    EXPECT_TRUE(Station("Alpha")->ActiveButtons().empty());
+}
+
 TEST_F(FastTravelStationTest, TappingAStationMovesThePlayerThereAndGivesInputAndCameraBack) {
     Load();
     StepOn("Alpha");
