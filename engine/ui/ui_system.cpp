@@ -301,12 +301,14 @@ void UISystem::UpdateUI(float) {
     // Hover follows the pointer's moves, and lets go of what was switched off under it.
     const SceneObject* hovered = hoverTarget.Get();
     const bool hoverChanged = pointer.position != hoverPosition || (hovered && !hovered->ActiveInHierarchy());
-    if (pointer.down || pointer.up || pressing || hoverChanged) {
+    // A press held still changes nothing to route (a drag's handler is the one pressed).
+    const bool pressChanged = pressing && (!pointer.held || pointer.position != press.position);
+    if (pointer.down || pointer.up || pressChanged || hoverChanged) {
         Layout();
         DispatchHover();
         if (pointer.down || pointer.up || pressing) {
             DispatchPointer();
-            Layout();  // handlers may have moved things
+            if (pointer.down || pointer.up) Layout();  // handlers may have moved things
         }
     }
 }
