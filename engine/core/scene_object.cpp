@@ -33,7 +33,7 @@ void SceneObject::SetLayer(int value) {
         return;
     }
     layer = value;
-    Transform::NoteChange();
+    Transform::NoteFieldChange();
 }
 
 void SceneObject::SetActive(bool value) {

@@ -21,6 +21,12 @@ public:
     // object when the count has not moved since it last looked.
     static uint64_t Changes() { return changes; }
     static void NoteChange() { ++changes; }
+    // Changes to what a mirror of the scene reads besides placements (layers, collider settings).
+    static uint64_t FieldChanges() { return fieldChanges; }
+    static void NoteFieldChange() {
+        ++changes;
+        ++fieldChanges;
+    }
 
     SceneObject& Owner() const { return owner; }
     Transform* Parent() const;
@@ -76,6 +82,7 @@ public:
 
 private:
     static inline uint64_t changes = 0;
+    static inline uint64_t fieldChanges = 0;
     friend class SceneObject;
     void MarkDirty();
     void Rebuild() const;

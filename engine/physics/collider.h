@@ -24,11 +24,11 @@ public:
     // physics step.
     void SetTrigger(bool value) {
         isTrigger = value;
-        Transform::NoteChange();
+        Transform::NoteFieldChange();
     }
     void SetCenter(vec3 value) {
         center = value;
-        Transform::NoteChange();
+        Transform::NoteFieldChange();
     }
     bool IsTrigger() const { return isTrigger; }
     RigidBody* AttachedRigidbody() const { return attachedBody; }
@@ -40,6 +40,7 @@ public:
     ColliderId handle;
     RigidBody* attachedBody = nullptr;
     uint32_t syncedVersion = 0;
+    uint32_t stillSyncs = 0;  // whole syncs since it last moved
     Pose syncedLocal;
     vec3 syncedScale{1};
     int syncedLayer = -1;
@@ -51,7 +52,7 @@ public:
     virtual ColliderShape Shape() const = 0;
     void MarkShapeChanged() {
         ++shapeVersion;
-        Transform::NoteChange();
+        Transform::NoteFieldChange();
     }
 
 protected:

@@ -92,6 +92,7 @@ void PhysicsSystem::Register(Collider& c) {
 void PhysicsSystem::Unregister(Collider& c) {
     syncedChanges = ~0ull;
     std::erase(colliders, &c);
+    std::erase(moving, &c);
     if (c.handle) backend.DestroyCollider(c.handle);
     c.handle = {};
     c.attachedBody = nullptr;
@@ -174,8 +175,16 @@ void PhysicsSystem::SyncBodies() {
     }
 }
 
-void PhysicsSystem::SyncColliders() {
-    for (Collider* c : colliders) {
+void PhysicsSystem::SyncColliders(bool all) {
+    if (all) moving.clear();
+    for (Collider* c : all ? colliders : moving) {
+        if (all) {
+            // Those that ride a body or moved within the last steps are looked at before queries
+            // too; the rest (the level's still ground) only here, once a step.
+            const bool moved = c->transform.WorldVersion() != c->syncedVersion;
+            c->stillSyncs = moved ? 0 : std::min<uint32_t>(c->stillSyncs + 1, kStillAfter + 1);
+            if (c->attachedBody || c->stillSyncs <= kStillAfter) moving.push_back(c);
+        }
         const int layer = c->sceneObject.Layer();
         if (layer != c->syncedLayer) {
             backend.SetColliderLayer(c->handle, layer);
@@ -221,15 +230,24 @@ void PhysicsSystem::SyncColliders() {
 void PhysicsSystem::Sync() {
     UpdateAttachments();
     SyncBodies();
-    SyncColliders();
+    SyncColliders(true);
     syncedChanges = Transform::Changes();
+    syncedFieldChanges = Transform::FieldChanges();
 }
 
 void PhysicsSystem::SyncForQuery() {
     if (syncedChanges == Transform::Changes() && !attachmentsDirty &&
         seenHierarchy == world.HierarchyVersion())
         return;
-    Sync();
+    if (syncedChanges == ~0ull || syncedFieldChanges != Transform::FieldChanges() || attachmentsDirty ||
+        seenHierarchy != world.HierarchyVersion()) {
+        Sync();
+        return;
+    }
+    // Only placements changed: the bodies, and the colliders that ride one or moved lately.
+    SyncBodies();
+    SyncColliders(false);
+    syncedChanges = Transform::Changes();
 }
 
 void PhysicsSystem::WriteBack() {

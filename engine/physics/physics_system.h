@@ -44,7 +44,8 @@ public:
 private:
     void UpdateAttachments();
     void SyncBodies();
-    void SyncColliders();
+    // Every collider (`all`), or only those that ride a body or moved within the last steps.
+    void SyncColliders(bool all);
     void WriteBack();
     void Dispatch();
     void DeliverTrigger(Collider& self, Collider& other, ContactEventType type);
@@ -60,6 +61,9 @@ private:
     uint64_t seenHierarchy = ~0ull;
     bool attachmentsDirty = true;
     uint64_t syncedChanges = ~0ull;  // Transform::Changes() after the last sync; ~0: sync again
+    uint64_t syncedFieldChanges = 0;  // Transform::FieldChanges() after the last whole sync
+    std::vector<Collider*> moving;    // the colliders a query's sync looks at
+    static constexpr uint32_t kStillAfter = 50;  // whole syncs without a move before a collider counts as still
 };
 
 }  // namespace engine
