@@ -306,22 +306,54 @@ bool Turning(AutoplayExecutor& x, BotMemory& memory, double now) {
     return false;
 }
 
+namespace {
+
+// The level's objects of one kind, looked up again only when objects came, went or were
+// switched (or a second has passed): stepping through a puzzle asks every frame.
+template <class T>
+struct Listed {
+    std::vector<engine::Ref<T>> refs;
+    std::vector<T*> live;
+    uint64_t version = ~0ull;
+    double at = -1e9;
+    const std::vector<T*>& Get() {
+        engine::World& world = engine::World::Instance();
+        const double now = engine::Time::Now();
+        bool fresh = version == world.HierarchyVersion() && now >= at && now - at < 1.0;
+        live.clear();
+        for (size_t i = 0; fresh && i < refs.size(); ++i) {
+            T* t = refs[i].Get();
+            fresh = t != nullptr;
+            if (t) live.push_back(t);
+        }
+        if (!fresh) {
+            live.clear();
+            world.FindAllOfType(live);
+            refs.assign(live.begin(), live.end());
+            version = world.HierarchyVersion();
+            at = now;
+        }
+        return live;
+    }
+};
+
+}  // namespace
+
 bool Solving(AutoplayExecutor& x, BotMemory& memory, double now) {
     auto* puzzle = dynamic_cast<game::OrderPuzzleManager*>(x.Current().what.Get());
     const game::RigidPlayerController* player = game::RigidPlayerController::Instance.Get();
     if (!puzzle || !player || puzzle->IsSolved()) return true;
     AutoplayExecutor::ActionState& st = x.State();  // phase: 0 walking there, 1 stepping; count: progress seen
-    std::vector<game::CustomTrigger*> triggers;
-    engine::World::Instance().FindAllOfType(triggers);
+    static Listed<game::CustomTrigger> listedTriggers;
+    static Listed<game::OrderPuzzlePiece> listedPieces;
+    const std::vector<game::CustomTrigger*>& triggers = listedTriggers.Get();
     std::vector<vec3> steps, all;
     for (const auto& ref : puzzle->orderedPuzzlePieces) {
         vec3 spot{0};
         if (!ref.Get() || !PieceSpot(*ref.Get(), triggers, spot)) return true;
         steps.push_back(spot);
     }
-    std::vector<game::OrderPuzzlePiece*> pieces;
-    engine::World::Instance().FindAllOfType(pieces);
-    for (const game::OrderPuzzlePiece* piece : pieces) {
+    for (const game::OrderPuzzlePiece* piece : listedPieces.Get()) {
         vec3 spot{0};
         if ((piece->GetManager() == puzzle || std::any_of(puzzle->orderedPuzzlePieces.begin(),
                                                            puzzle->orderedPuzzlePieces.end(),
