@@ -88,33 +88,51 @@ void HintPropertyHolder::CheckConditions() {
         OnTriggered();
 }
 
+namespace {
+
+template <class Event, class Method>
+void Wire(Event& event, HintPropertyHolder* self, Method method, bool on) {
+    if (on)
+        event.AddListener(self, method);
+    else
+        event.RemoveListener(self, method);
+}
+
+}  // namespace
+
+// Adds (`on`) or removes the listeners of one side's condition on its subject, the same ones
+// either way, so a hint takes away exactly what it put on.
+void HintPropertyHolder::Connect(Conditions condition, engine::Component* subject, bool completeSide, bool on) {
+    void (HintPropertyHolder::*handler)() =
+        completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
+    switch (condition) {
+        case Conditions::UnlockArea:
+        case Conditions::VacuumUpgrade: {
+            auto* consumer = static_cast<ResourceConsumer*>(subject);
+            Wire(consumer->OnConsumptionCompleteEvent, this, handler, on);
+            Wire(consumer->OnFullyConsumedAtSceneStart, this, handler, on);
+            break;
+        }
+        case Conditions::Quest: {
+            auto* quest = static_cast<Quest*>(subject);
+            Wire(quest->OnQuestComplete, this, handler, on);
+            Wire(quest->OnSceneLoadQuestComplete, this, handler, on);
+            break;
+        }
+        case Conditions::ResourceCollection:
+            Wire(static_cast<Inventory*>(subject)->OnResourceAmountChange, this,
+                 completeSide ? &HintPropertyHolder::C_OnResourceChange : &HintPropertyHolder::T_OnResourceChange,
+                 on);
+            break;
+    }
+}
+
 bool HintPropertyHolder::Subscribe(bool completeSide) {
     Subscription& s = completeSide ? completeSubscription : triggerSubscription;
     s.condition = completeSide ? completeCondition : triggerCondition;
     engine::Component* subject = const_cast<engine::Component*>(Subject(completeSide));
     if (!subject) return false;
-    void (HintPropertyHolder::*handler)() =
-        completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
-    switch (s.condition) {
-        case Conditions::UnlockArea:
-        case Conditions::VacuumUpgrade: {
-            auto* consumer = static_cast<ResourceConsumer*>(subject);
-            consumer->OnConsumptionCompleteEvent.AddListener(this, handler);
-            consumer->OnFullyConsumedAtSceneStart.AddListener(this, handler);
-            break;
-        }
-        case Conditions::Quest: {
-            auto* quest = static_cast<Quest*>(subject);
-            quest->OnQuestComplete.AddListener(this, handler);
-            quest->OnSceneLoadQuestComplete.AddListener(this, handler);
-            break;
-        }
-        case Conditions::ResourceCollection:
-            static_cast<Inventory*>(subject)->OnResourceAmountChange.AddListener(
-                this, completeSide ? &HintPropertyHolder::C_OnResourceChange
-                                   : &HintPropertyHolder::T_OnResourceChange);
-            break;
-    }
+    Connect(s.condition, subject, completeSide, true);
     s.subject = subject;
     s.active = true;
     return true;
@@ -123,30 +141,7 @@ bool HintPropertyHolder::Subscribe(bool completeSide) {
 void HintPropertyHolder::Unsubscribe(Subscription& s, bool completeSide) {
     if (!s.active) return;
     s.active = false;
-    engine::Component* subject = s.subject.Get();
-    if (!subject) return;
-    void (HintPropertyHolder::*handler)() =
-        completeSide ? &HintPropertyHolder::OnComplete : &HintPropertyHolder::OnTriggered;
-    switch (s.condition) {
-        case Conditions::UnlockArea:
-        case Conditions::VacuumUpgrade: {
-            auto* consumer = static_cast<ResourceConsumer*>(subject);
-            consumer->OnConsumptionCompleteEvent.RemoveListener(this, handler);
-            consumer->OnFullyConsumedAtSceneStart.RemoveListener(this, handler);
-            break;
-        }
-        case Conditions::Quest: {
-            auto* quest = static_cast<Quest*>(subject);
-            quest->OnQuestComplete.RemoveListener(this, handler);
-            quest->OnSceneLoadQuestComplete.RemoveListener(this, handler);
-            break;
-        }
-        case Conditions::ResourceCollection:
-            static_cast<Inventory*>(subject)->OnResourceAmountChange.RemoveListener(
-                this, completeSide ? &HintPropertyHolder::C_OnResourceChange
-                                   : &HintPropertyHolder::T_OnResourceChange);
-            break;
-    }
+    if (engine::Component* subject = s.subject.Get()) Connect(s.condition, subject, completeSide, false);
 }
 
 bool HintPropertyHolder::Met(bool completeSide) const {

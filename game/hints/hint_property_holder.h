@@ -80,6 +80,7 @@ private:
     };
     bool Subscribe(bool completeSide);
     void Unsubscribe(Subscription& s, bool completeSide);
+    void Connect(Conditions condition, engine::Component* subject, bool completeSide, bool on);
     bool Met(bool completeSide) const;
 
     Subscription triggerSubscription;

@@ -3,18 +3,13 @@
 // written to the test's temporary folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iostream>
 
-#include "engine/app/window.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scene_manager.h"
 #include "engine/assets/template.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
-#include "engine/render/gl_render_backend.h"
-#include "engine/render/image_io.h"
 #include "engine/render/render_system.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/rect_transform.h"
@@ -26,102 +21,20 @@
 #include "game/player/rigid_player_controller.h"
 #include "game/scenarios/grass_intro.h"
 #include "tests/support/find_any.h"
+#include "tests/support/level_window.h"
 #include "tests/support/world_fixture.h"
-#include "tests/support/xvfb.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::vec2;
 
-const char* kDirs[] = {"templates", "data", "audio", "sprites", "fonts", "scenes"};
-// Small enough to draw quickly in software; offsets below are in pixels of a 1280-wide screen.
-constexpr int kWidth = 960, kHeight = 540;
-constexpr float kPx = kWidth / 1280.0f;
+using testsupport::Near;
+using testsupport::Picture;
 
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    // The mean colour of a small square around a screen point (the image's rows run up, as the
-    // screen's do).
-    glm::vec3 At(vec2 p, int r = 3) const {
-        glm::vec3 sum(0);
-        int n = 0;
-        const int cy = static_cast<int>(p.y);
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x)
-                if (x >= 0 && y >= 0 && x < width && y < height) {
-                    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-                    sum += glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]);
-                    ++n;
-                }
-        return n ? sum / float(n) : sum;
-    }
-};
-
-bool Near(glm::vec3 c, glm::vec3 hex, float within = 40) {
-    return glm::length(c - hex) < within;
-}
-
-class GuidanceWindowTest : public testsupport::WorldTest {
+class GuidanceWindowTest : public testsupport::LevelWindowTest {
 protected:
-    static void SetUpTestSuite() { server = new testsupport::PrivateDisplay(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-
-    void SetUp() override {
-        if (!server->Ready()) GTEST_SKIP() << server->SkipReason();
-        const fs::path real = fs::path(VV_SOURCE_DIR) / "assets";
-        for (const char* dir : kDirs) fs::create_directory_symlink(real / dir, assetsDir / dir);
-        fs::copy_file(real / "project.json", assetsDir / "project.json");
-        UseProjectSettings();
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        window = engine::Window::Create(settings);
-        ASSERT_NE(window, nullptr);
-        render = std::make_unique<engine::RenderSystem>(World(), engine::MakeGlRenderBackend());
-        render->SetViewport(window->DrawableSize());
-        ui = std::make_unique<engine::UISystem>(World());
-        ui->SetScreenSize({kWidth, kHeight});
-        engine::Camera::SetScreenSize(kWidth, kHeight);
-    }
-    void TearDown() override {
-        ui.reset();
-        render.reset();
-        window.reset();
-        std::error_code ec;
-        for (const char* dir : kDirs) fs::remove(assetsDir / dir, ec);
-    }
-
-    Picture Shoot(const std::string& name) {
-        const fs::path path = fs::path(testing::TempDir()) / ("vv_guidance_" + name + ".png");
-        render->RequestScreenshot(path);
-        Frame();
-        window->SwapBuffers();
-        std::cout << name << " written to " << path.string() << "\n";
-        Picture p;
-        if (auto loaded = engine::LoadImageRgba(path)) {
-            p.rgba = std::move(loaded->rgba);
-            p.width = loaded->width;
-            p.height = loaded->height;
-        }
-        return p;
-    }
-    vec2 Centre(const std::string& name) {
-        engine::SceneObject* o = testsupport::FindAny(World(), name);
-        EXPECT_NE(o, nullptr) << name;
-        return o ? o->GetComponent<engine::RectTransform>()->ScreenRect().Center() : vec2(0);
-    }
-
-    static testsupport::PrivateDisplay* server;
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::RenderSystem> render;
-    std::unique_ptr<engine::UISystem> ui;
+    GuidanceWindowTest() : LevelWindowTest("guidance") {}
 };
-testsupport::PrivateDisplay* GuidanceWindowTest::server = nullptr;
 
 TEST_F(GuidanceWindowTest, TheIntroTheBoatRideAndAHintArrowAreDrawn) {
     engine::Instantiate(engine::AssetDatabase::Instance().LoadTemplate("GlobalManager"));
