@@ -127,7 +127,7 @@ void AnimationClip::Describe(TypeBuilder<AnimationClip>& type) {
                                   }});
 }
 
-void AnimationClip::OnLoaded() {
+float PrepareTracks(std::vector<ClipTrack>& tracks, const std::string& path) {
     float end = 0;
     for (size_t i = 0; i < tracks.size();) {
         ClipTrack& t = tracks[i];
@@ -143,6 +143,11 @@ void AnimationClip::OnLoaded() {
         end = std::max(end, t.curve.Keys().back().time);
         ++i;
     }
+    return end;
+}
+
+void AnimationClip::OnLoaded() {
+    float end = PrepareTracks(tracks, path);
     std::erase_if(events, [this](const ClipEvent& e) {
         if (!e.method.empty()) return false;
         Log::Error(path + ": an event at " + std::to_string(e.time) + " s has no method; it is ignored");

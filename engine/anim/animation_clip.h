@@ -33,6 +33,10 @@ struct ClipTrack {
     float Evaluate(float time) const { return curve.Evaluate(time); }
 };
 
+// Drops the tracks that cannot play, one error line each naming the file at `path`; gives the
+// others their tangents by mode; returns the time of the last key (clips and timelines alike).
+float PrepareTracks(std::vector<ClipTrack>& tracks, const std::string& path);
+
 // A call made when playback crosses `time`: `method` on every component of the animator's
 // object that has it, with the optional argument.
 struct ClipEvent {

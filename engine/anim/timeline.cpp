@@ -17,24 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-// Straight and stepped tracks get their tangents as an animation clip's do.
-void ApplyMode(AnimationCurve& curve, KeyMode mode) {
-    if (mode == KeyMode::Smooth) return;
-    std::vector<Keyframe> keys = curve.Keys();
-    const float step = std::numeric_limits<float>::infinity();
-    auto slope = [&](size_t a, size_t b) {
-        const float span = keys[b].time - keys[a].time;
-        return span > 0 ? (keys[b].value - keys[a].value) / span : 0.0f;
-    };
-    for (size_t i = 0; i < keys.size(); ++i) {
-        keys[i].inTangent = mode == KeyMode::Constant ? step : i > 0 ? slope(i - 1, i) : 0.0f;
-        keys[i].outTangent = mode == KeyMode::Constant ? step
-                             : i + 1 < keys.size()     ? slope(i, i + 1)
-                                                       : 0.0f;
-    }
-    curve.SetKeys(std::move(keys));
-}
-
 bool ReadArgument(Value& out, const json& j, LoadContext& ctx) {
     if (j.is_null())
         out = {};
@@ -97,21 +79,7 @@ void Timeline::Describe(TypeBuilder<Timeline>& type) {
 }
 
 void Timeline::OnLoaded() {
-    float end = 0;
-    for (size_t i = 0; i < tracks.size();) {
-        ClipTrack& t = tracks[i];
-        const char* fault = t.property.empty() ? "has no property"
-                            : t.curve.Empty()  ? "has no keys"
-                                               : nullptr;
-        if (fault) {
-            Log::Error(path + ": tracks[" + std::to_string(i) + "] " + fault + "; it is ignored");
-            tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ApplyMode(t.curve, t.mode);
-        end = std::max(end, t.curve.Keys().back().time);
-        ++i;
-    }
+    float end = PrepareTracks(tracks, path);
     std::erase_if(markers, [this](const TimelineMarker& m) {
         if (!m.method.empty()) return false;
         Log::Error(path + ": a marker at " + std::to_string(m.time) +
