@@ -37,13 +37,24 @@ void Transform::MarkDirty() {
 
 void Transform::Rebuild() const {
     if (!dirty) return;
-    const glm::mat4 local = glm::translate(glm::mat4(1), localPosition) *
-                            glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1), localScale);
+    // translate * rotate * scale and the parent's product, written out without the terms that
+    // only multiply by the zeros of an affine matrix: the same sums in the same order, so the
+    // same numbers, for a fraction of the work (every moved object pays this).
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    const glm::vec4 c0(r[0] * localScale.x, 0.0f), c1(r[1] * localScale.y, 0.0f),
+        c2(r[2] * localScale.z, 0.0f);
     if (const Transform* p = Parent()) {
-        world = p->LocalToWorld() * local;
+        const glm::mat4& m = p->LocalToWorld();
+        world[0] = m[0] * c0.x + m[1] * c0.y + m[2] * c0.z;
+        world[1] = m[0] * c1.x + m[1] * c1.y + m[2] * c1.z;
+        world[2] = m[0] * c2.x + m[1] * c2.y + m[2] * c2.z;
+        world[3] = m[0] * localPosition.x + m[1] * localPosition.y + m[2] * localPosition.z + m[3];
         worldRotation = glm::normalize(p->Rotation() * localRotation);
     } else {
-        world = local;
+        world[0] = c0;
+        world[1] = c1;
+        world[2] = c2;
+        world[3] = glm::vec4(localPosition, 1.0f);
         worldRotation = localRotation;
     }
     dirty = false;
