@@ -402,7 +402,9 @@ void PhysicsWorld::Teleport(BodyId id, const Pose& target) {
     rb->setInterpolationWorldTransform(t);
     if (b->kinematic) StopMotion(*rb);
     else rb->activate(true);
-    if (b->inWorld) impl->world.updateSingleAabb(rb);
+    // Awake (kinematic bodies never sleep), so the step takes its box anew; a query before then
+    // refreshes it if it looks at the body's layers.
+    impl->MarkBoxStale(id.index);
     impl->SyncTriggers(*b);
 }
 

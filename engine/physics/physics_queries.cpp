@@ -237,19 +237,33 @@ btTransform PhysicsWorld::Impl::ColliderWorldTransform(uint32_t collider) const 
     return LocalTransform(c);
 }
 
-void PhysicsWorld::Impl::RefreshBoxes() {
+void PhysicsWorld::Impl::RefreshBoxes(uint32_t layerMask) {
     if (stepMovedBodies) {
         // Boxes were taken before the bodies moved; only dynamic bodies move during a step.
-        for (BodySlot& b : bodies)
-            if (b.inWorld && !b.kinematic && b.body->isActive()) world.updateSingleAabb(b.body.get());
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
+            const BodySlot& b = bodies[i];
+            if (b.inWorld && !b.kinematic && b.body->isActive()) MarkBoxStale(i);
+        }
         stepMovedBodies = false;
     }
+    // A body none of whose layers the query looks at cannot change its answer, whatever its box:
+    // chunks tumbling in the tank, carried along with the player, wait for the step.
+    size_t kept = 0;
     for (uint32_t i : staleBodies) {
         BodySlot& b = bodies[i];
-        if (b.boxStale && b.inWorld) world.updateSingleAabb(b.body.get());
+        if (!b.boxStale) continue;
+        if (!b.inWorld) {
+            b.boxStale = false;
+            continue;
+        }
+        if ((b.solidLayers & layerMask) == 0) {
+            staleBodies[kept++] = i;
+            continue;
+        }
+        world.updateSingleAabb(b.body.get());
         b.boxStale = false;
     }
-    staleBodies.clear();
+    staleBodies.resize(kept);
 }
 
 float PhysicsWorld::Impl::SurfaceDistance(uint32_t index, const btVector3& worldPoint, float searchRadius) const {
@@ -432,7 +446,7 @@ bool EnterNode(const CastState& cast, const btVector3& inverse, const btDbvtNode
 
 // Walks both broadphase trees nearest node first, pruning what lies beyond the nearest hit.
 void CastThroughWorld(PhysicsWorld::Impl& w, CastState& cast) {
-    w.RefreshBoxes();
+    w.RefreshBoxes(cast.mask);
     auto inverseOf = [](float d) { return std::abs(d) > 1e-12f ? 1.0f / d : (std::signbit(d) ? -1e30f : 1e30f); };
     const btVector3 inverse(inverseOf(cast.direction.x), inverseOf(cast.direction.y), inverseOf(cast.direction.z));
     auto& stack = w.castStack;
@@ -526,7 +540,7 @@ void PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius, uint32_t layerM
         Log::Warning("Physics: OverlapSphere given a non-finite centre or a bad radius");
         return;
     }
-    impl->RefreshBoxes();
+    impl->RefreshBoxes(layerMask);
     struct Collector : btDbvt::ICollide {
         const Impl* world;
         btVector3 centre;
