@@ -5,10 +5,14 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/assets/mesh_data.h"
 #include "engine/core/log.h"
@@ -192,13 +196,20 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
 namespace {
 
+// Tiles are built on several threads: a context gathers a tile's errors, which the caller logs
+// in tile order once the builds are back.
 class BakeContext : public rcContext {
 public:
     BakeContext() : rcContext(true) { enableTimer(false); }
 
+    std::vector<std::string>* errors = nullptr;
+    void Fail(const std::string& message) {
+        if (errors) errors->push_back("Navmesh bake: " + message);
+    }
+
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
-        if (category == RC_LOG_ERROR) Log::Error("Navmesh bake: " + std::string(msg, static_cast<size_t>(len)));
+        if (category == RC_LOG_ERROR) Fail(std::string(msg, static_cast<size_t>(len)));
     }
 };
 
@@ -356,7 +367,7 @@ unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, 
     }
     if (poly->npolys == 0) return nullptr;
     if (poly->nverts >= 0xffff) {
-        Log::Error("Navmesh bake: a tile has too many vertices; use a smaller tileSize.");
+        ctx.Fail("a tile has too many vertices; use a smaller tileSize.");
         failed = true;
         return nullptr;
     }
@@ -395,7 +406,7 @@ unsigned char* BuildTile(BakeContext& ctx, const TileInput& in, int tx, int ty, 
     params.buildBvTree = true;
     unsigned char* data = nullptr;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        Log::Error("Navmesh bake: a tile's data could not be built.");
+        ctx.Fail("a tile's data could not be built.");
         failed = true;
         return nullptr;
     }
@@ -629,60 +640,103 @@ NavMeshData BuildNavMesh(const NavGeometry& geometry, const NavBuildSettings& s,
         }
     }
 
-    BakeContext ctx;
     const TileInput input{geometry, areas, surfaceTriangles, surfaceAreas, solids, cfg,
                           {worldMin[0], worldMin[1], worldMin[2]},
                           {worldMax[0], worldMax[1], worldMax[2]},
                           s.agentHeight, s.agentRadius, s.agentMaxClimb, bounds};
-    std::vector<NavTileCache::Tile> made;
-    if (cache) made.reserve(static_cast<size_t>(tilesX * tilesZ));
-    int tiles = 0, polygons = 0, reused = 0;
+    // Which tiles the cache still holds, then the others built side by side, then all of them
+    // put together in order: the same mesh as building one after the other.
+    struct TileJob {
+        int tx = 0, tz = 0;
+        uint64_t digest = 0;
+        const NavTileCache::Tile* kept = nullptr;
+        unsigned char* data = nullptr;
+        int size = 0, polygons = 0;
+        bool failed = false;
+        std::vector<std::string> errors;
+    };
+    std::vector<TileJob> jobs(static_cast<size_t>(tilesX * tilesZ));
+    std::vector<TileJob*> toBuild;
     for (int tz = 0; tz < tilesZ; ++tz)
         for (int tx = 0; tx < tilesX; ++tx) {
-            int size = 0, tilePolys = 0;
-            bool failed = false;
-            unsigned char* data = nullptr;
-            const NavTileCache::Tile* kept = nullptr;
-            uint64_t digest = 0;
+            TileJob& job = jobs[static_cast<size_t>(tz * tilesX + tx)];
+            job.tx = tx, job.tz = tz;
             if (cache) {
-                digest = TileDigest(input, tx, tz);
+                job.digest = TileDigest(input, tx, tz);
                 for (const NavTileCache::Tile& t : cache->tiles)
-                    if (t.tx == tx && t.ty == tz && t.digest == digest) kept = &t;
+                    if (t.tx == tx && t.ty == tz && t.digest == job.digest) job.kept = &t;
             }
-            if (kept) {
-                ++reused;
-                if (!kept->data.empty()) {
-                    size = static_cast<int>(kept->data.size());
-                    data = static_cast<unsigned char*>(dtAlloc(kept->data.size(), DT_ALLOC_PERM));
-                    if (!data) {
-                        Log::Error("Navmesh bake: out of memory for a tile.");
-                        return nullptr;
-                    }
-                    std::memcpy(data, kept->data.data(), kept->data.size());
-                    tilePolys = kept->polygons;
-                }
-            } else {
-                data = BuildTile(ctx, input, tx, tz, size, tilePolys, failed);
-            }
-            if (failed) {
-                if (data) dtFree(data);
-                return nullptr;
-            }
-            if (cache) {
-                NavTileCache::Tile& t = made.emplace_back();
-                t.tx = tx, t.ty = tz, t.digest = digest, t.polygons = tilePolys;
-                if (data) t.data.assign(data, data + size);
-            }
-            if (!data) continue;
-            if (tilePolys >= params.maxPolys ||
-                dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                Log::Error("Navmesh bake: a tile could not be added; use a smaller tileSize.");
-                return nullptr;
-            }
-            ++tiles;
-            polygons += tilePolys;
+            if (!job.kept) toBuild.push_back(&job);
         }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        BakeContext ctx;
+        for (size_t i = next++; i < toBuild.size(); i = next++) {
+            TileJob& job = *toBuild[i];
+            ctx.errors = &job.errors;
+            job.data = BuildTile(ctx, input, job.tx, job.tz, job.size, job.polygons, job.failed);
+        }
+    };
+    // This thread builds too; a helper that cannot be started leaves its share to the others.
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = toBuild.size() > 1 ? std::min(toBuild.size(), cores) - 1 : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+
+    auto freeFrom = [&](size_t from) {
+        for (size_t i = from; i < jobs.size(); ++i)
+            if (jobs[i].data) dtFree(jobs[i].data);
+    };
+    std::vector<NavTileCache::Tile> made;
+    if (cache) made.reserve(jobs.size());
+    int tiles = 0, polygons = 0, reused = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        TileJob& job = jobs[j];
+        for (const std::string& e : job.errors) Log::Error(e);
+        int size = job.size, tilePolys = job.polygons;
+        unsigned char* data = job.data;
+        job.data = nullptr;
+        if (const NavTileCache::Tile* kept = job.kept) {
+            ++reused;
+            if (!kept->data.empty()) {
+                size = static_cast<int>(kept->data.size());
+                data = static_cast<unsigned char*>(dtAlloc(kept->data.size(), DT_ALLOC_PERM));
+                if (!data) {
+                    Log::Error("Navmesh bake: out of memory for a tile.");
+                    freeFrom(j + 1);
+                    return nullptr;
+                }
+                std::memcpy(data, kept->data.data(), kept->data.size());
+                tilePolys = kept->polygons;
+            }
+        }
+        if (job.failed) {
+            if (data) dtFree(data);
+            freeFrom(j + 1);
+            return nullptr;
+        }
+        if (cache) {
+            NavTileCache::Tile& t = made.emplace_back();
+            t.tx = job.tx, t.ty = job.tz, t.digest = job.digest, t.polygons = tilePolys;
+            if (data) t.data.assign(data, data + size);
+        }
+        if (!data) continue;
+        if (tilePolys >= params.maxPolys ||
+            dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            freeFrom(j + 1);
+            Log::Error("Navmesh bake: a tile could not be added; use a smaller tileSize.");
+            return nullptr;
+        }
+        ++tiles;
+        polygons += tilePolys;
+    }
     if (cache) cache->tiles = std::move(made);
     if (polygons == 0) return nullptr;
     if (stats) *stats = {tiles, polygons, triangleCount, reused};
