@@ -170,6 +170,40 @@ TEST_F(PhysicsContacts, TakingEitherSideOutEndsThePairSilentlyAndReturnIsAFreshE
     }
 }
 
+// A still pair overlaps as it did at the last step; a trigger that changes size or place a
+// hair's breadth away from a still body (their boxes keep touching) is looked at again.
+TEST_F(PhysicsContacts, AStillBodyIsSeenToLeaveAndReenterATriggerThatResizesOrMovesBesideIt) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, ColliderId zone, bool reach)> change;
+    };
+    const Case cases[] = {
+        {"resized", [](PhysicsWorld& w, ColliderId zone, bool reach) {
+             w.SetColliderScale(zone, {reach ? 1.4f : 1.18f, 1, 1});
+         }},
+        {"moved", [](PhysicsWorld& w, ColliderId zone, bool reach) {
+             Pose pose;
+             pose.position = {reach ? 0.6f : 0.27f, 0.5f, 0};
+             w.SetColliderWorldPose(zone, pose);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const ColliderId zone = Box({0, 0.5f, 0}, {3, 1, 3}, 0, true);
+        ColliderId crateBox;
+        Crate({2.3f, 0.5f, 0}, true, 0, &crateBox);  // 0.3 m from the zone
+        std::string letters = Run(3, zone, crateBox);
+        c.change(*world, zone, true);
+        letters += Run(3, zone, crateBox);
+        c.change(*world, zone, false);  // 3 cm short of the crate
+        letters += Run(3, zone, crateBox);
+        c.change(*world, zone, true);
+        letters += Run(3, zone, crateBox);
+        EXPECT_EQ(letters, "---ESSX--ESS");
+    }
+}
+
 TEST_F(PhysicsContacts, DestroyingASideEndsThePairWithoutExit) {
     const ColliderId zone = Box({0, 0, 0}, {3, 3, 3}, 0, true);
     ColliderId probe, other;
