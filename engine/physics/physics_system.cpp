@@ -175,6 +175,26 @@ void PhysicsSystem::SyncBodies() {
     }
 }
 
+void PhysicsSystem::SyncSettings(Collider& c) {
+    const int layer = c.sceneObject.Layer();
+    if (layer != c.syncedLayer) {
+        backend.SetColliderLayer(c.handle, layer);
+        c.syncedLayer = layer;
+    }
+    if (c.shapeVersion != c.syncedShapeVersion) {
+        backend.SetColliderShape(c.handle, c.Shape());
+        c.syncedShapeVersion = c.shapeVersion;
+    }
+    if (c.center != c.syncedCenter) {
+        backend.SetColliderCenter(c.handle, c.center);
+        c.syncedCenter = c.center;
+    }
+    if (c.isTrigger != c.syncedTrigger) {
+        backend.SetColliderTrigger(c.handle, c.isTrigger);
+        c.syncedTrigger = c.isTrigger;
+    }
+}
+
 void PhysicsSystem::SyncColliders(bool all) {
     if (all) moving.clear();
     for (Collider* c : all ? colliders : moving) {
@@ -185,23 +205,9 @@ void PhysicsSystem::SyncColliders(bool all) {
             c->stillSyncs = moved ? 0 : std::min<uint32_t>(c->stillSyncs + 1, kStillAfter + 1);
             if (c->attachedBody || c->stillSyncs <= kStillAfter) moving.push_back(c);
         }
-        const int layer = c->sceneObject.Layer();
-        if (layer != c->syncedLayer) {
-            backend.SetColliderLayer(c->handle, layer);
-            c->syncedLayer = layer;
-        }
-        if (c->shapeVersion != c->syncedShapeVersion) {
-            backend.SetColliderShape(c->handle, c->Shape());
-            c->syncedShapeVersion = c->shapeVersion;
-        }
-        if (c->center != c->syncedCenter) {
-            backend.SetColliderCenter(c->handle, c->center);
-            c->syncedCenter = c->center;
-        }
-        if (c->isTrigger != c->syncedTrigger) {
-            backend.SetColliderTrigger(c->handle, c->isTrigger);
-            c->syncedTrigger = c->isTrigger;
-        }
+        // Settings changed through their setters make the next sync a whole one; written
+        // directly they wait for the step's. A partial sync only looks at placements.
+        if (all) SyncSettings(*c);
         const uint32_t version = c->transform.WorldVersion();
         if (version == c->syncedVersion) continue;
         c->syncedVersion = version;

@@ -46,6 +46,7 @@ private:
     void SyncBodies();
     // Every collider (`all`), or only those that ride a body or moved within the last steps.
     void SyncColliders(bool all);
+    void SyncSettings(Collider& c);
     void WriteBack();
     void Dispatch();
     void DeliverTrigger(Collider& self, Collider& other, ContactEventType type);
