@@ -408,6 +408,25 @@ void PhysicsWorld::Teleport(BodyId id, const Pose& target) {
     impl->SyncTriggers(*b);
 }
 
+void PhysicsWorld::Carry(BodyId id, const Pose& target) {
+    BodySlot* b = impl->FindBody(id, "Carry");
+    Pose pose = target;
+    if (!b || !SanePose(pose, "Carry")) return;
+    if (b->kinematic) {
+        Teleport(id, pose);
+        return;
+    }
+    // Neither woken nor kept awake: one at rest within its parent falls asleep as it would if
+    // the parent stood still.
+    btRigidBody* rb = b->body.get();
+    const btTransform t = ToBt(pose);
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    // The step refreshes the boxes of awake bodies only; a sleeper's is taken before it.
+    impl->MarkBoxStale(id.index);
+    impl->SyncTriggers(*b);
+}
+
 void PhysicsWorld::SetPose(BodyId id, const Pose& target) {
     BodySlot* b = impl->FindBody(id, "SetPose");
     Pose pose = target;

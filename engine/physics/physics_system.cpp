@@ -103,6 +103,7 @@ void PhysicsSystem::Register(RigidBody& b) {
     if (std::find(bodies.begin(), bodies.end(), &b) != bodies.end()) return;
     b.handle = backend.CreateBody(b.Desc());
     b.syncedVersion = b.transform.WorldVersion();
+    b.syncedLocal = false;
     bodies.push_back(&b);
     attachmentsDirty = true;
 }
@@ -163,6 +164,21 @@ void PhysicsSystem::UpdateAttachments() {
     }
 }
 
+bool PhysicsSystem::Carried(const RigidBody& b) {
+    const Transform& t = b.transform;
+    const Transform* parent = t.Parent();
+    return b.syncedLocal && parent && &parent->Owner() == b.syncedParent &&
+           t.LocalPosition() == b.syncedLocalPosition && t.LocalRotation() == b.syncedLocalRotation;
+}
+
+void PhysicsSystem::NoteLocal(RigidBody& b) {
+    const Transform* parent = b.transform.Parent();
+    b.syncedParent = parent ? &parent->Owner() : nullptr;
+    b.syncedLocalPosition = b.transform.LocalPosition();
+    b.syncedLocalRotation = b.transform.LocalRotation();
+    b.syncedLocal = true;
+}
+
 void PhysicsSystem::SyncBodies() {
     for (RigidBody* b : bodies) {
         const uint32_t version = b->transform.WorldVersion();
@@ -170,8 +186,11 @@ void PhysicsSystem::SyncBodies() {
         // A transform written by code places the body without giving it velocity (kinematic
         // bodies push what they meet only through MovePosition), so objects carried by
         // parenting do not also slide with friction.
-        backend.Teleport(b->handle, {b->transform.Position(), b->transform.Rotation()});
+        const Pose pose{b->transform.Position(), b->transform.Rotation()};
+        if (Carried(*b)) backend.Carry(b->handle, pose);
+        else backend.Teleport(b->handle, pose);
         b->syncedVersion = version;
+        NoteLocal(*b);
     }
 }
 
@@ -264,6 +283,7 @@ void PhysicsSystem::WriteBack() {
         const Pose pose = backend.GetPose(b->handle);
         b->transform.SetPositionAndRotation(pose.position, pose.rotation);
         b->syncedVersion = b->transform.WorldVersion();
+        NoteLocal(*b);
         b->pendingMove = false;
     }
 }

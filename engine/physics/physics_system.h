@@ -47,6 +47,9 @@ private:
     // Every collider (`all`), or only those that ride a body or moved within the last steps.
     void SyncColliders(bool all);
     void SyncSettings(Collider& c);
+    // Whether a body's new world pose comes only from its parent moving.
+    static bool Carried(const RigidBody& b);
+    static void NoteLocal(RigidBody& b);
     void WriteBack();
     void Dispatch();
     void DeliverTrigger(Collider& self, Collider& other, ContactEventType type);

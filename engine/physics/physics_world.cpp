@@ -439,8 +439,13 @@ void PhysicsWorld::Step(float dt) {
         for (BodySlot& b : w.bodies)
             if (b.alive) w.UpdateDamping(b, dt);
     }
-    // Bullet refreshes the boxes of everything awake as the step begins.
-    for (uint32_t i : w.staleBodies) w.bodies[i].boxStale = false;
+    // Bullet refreshes the boxes of everything awake as the step begins; a sleeper carried
+    // along has its box taken here.
+    for (uint32_t i : w.staleBodies) {
+        BodySlot& b = w.bodies[i];
+        if (b.boxStale && b.inWorld && !b.body->isActive()) w.world.updateSingleAabb(b.body.get());
+        b.boxStale = false;
+    }
     w.staleBodies.clear();
     w.world.stepSimulation(dt, 0, dt);
     w.stepMovedBodies = true;

@@ -42,6 +42,9 @@ public:
     Pose GetPose(BodyId id) const;
     // Jumps there: no sweep, and a kinematic body gets no velocity from the jump.
     void Teleport(BodyId id, const Pose& pose);
+    // A teleport that neither wakes the body nor keeps it awake: a body carried along unmoved
+    // within its moving parent (a chunk at rest in the tank on the player's back) can sleep.
+    void Carry(BodyId id, const Pose& pose);
     // Kinematic bodies move there over the next step, pushing what they meet; dynamic bodies
     // teleport. Does nothing when the pose is unchanged, so syncing every step keeps bodies asleep.
     void SetPose(BodyId id, const Pose& pose);

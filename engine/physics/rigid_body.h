@@ -66,6 +66,12 @@ public:
     BodyId handle;
     uint32_t syncedVersion = 0;
     bool pendingMove = false;
+    // Where the transform sat within its parent when last synced: unchanged, a new world pose
+    // comes from the parent moving.
+    const SceneObject* syncedParent = nullptr;
+    vec3 syncedLocalPosition{0};
+    quat syncedLocalRotation = kIdentityRotation;
+    bool syncedLocal = false;
 
 protected:
     void OnEnable() override;

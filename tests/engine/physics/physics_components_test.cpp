@@ -137,6 +137,39 @@ TEST_F(PhysicsComponentsTest, DynamicBodyOnAMovingKinematicPlatformIsCarried) {
     EXPECT_NEAR(crate.transform.Position().y, restY, 0.05f);
 }
 
+// Like a chunk in the tank on the walking player's back: carried along, it still falls asleep,
+// is found where it was carried to, and wakes when code places it.
+TEST_F(PhysicsComponentsTest, ABodyAtRestInAMovingParentSleepsThereAndIsFoundWhereItWasCarried) {
+    SceneObject& tank = World().CreateObject("Tank");
+    SceneObject& chunk = Ball("Chunk", {0, 1, 0});
+    chunk.GetComponent<RigidBody>()->SetUseGravity(false);
+    chunk.transform.SetParent(&tank.transform, true);
+    auto* body = chunk.GetComponent<RigidBody>();
+    float x = 0;
+    for (int i = 0; i < 200 && !body->IsSleeping(); ++i) {
+        x += 0.05f;
+        tank.transform.SetPosition({x, 0, 0});
+        World().Frame(0.02f);
+    }
+    ASSERT_TRUE(body->IsSleeping()) << "still awake at x " << x;
+    for (int i = 0; i < 10; ++i) {
+        x += 0.05f;
+        tank.transform.SetPosition({x, 0, 0});
+        World().Frame(0.02f);
+        EXPECT_TRUE(body->IsSleeping());
+        RaycastHitInfo hit;
+        ASSERT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10)) << "frame " << i;
+        EXPECT_EQ(hit.collider->sceneObject.name, "Chunk");
+        EXPECT_NEAR(hit.distance, 3.75f, 1e-3f);
+        EXPECT_FALSE(Physics::Raycast({x - 0.6f, 5, 0}, {0, -1, 0}, hit, 10));
+    }
+    EXPECT_NEAR(chunk.transform.Position().x, x, 1e-4f);
+    chunk.transform.SetLocalPosition({0, 2, 0});
+    World().Frame(0.02f);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_NEAR(chunk.transform.Position().y, 2.0f, 1e-3f);
+}
+
 TEST_F(PhysicsComponentsTest, TransformWrittenByCodeTeleportsTheBodyAndWriteBackFollowsIt) {
     Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     SceneObject& ball = Ball("Ball", {0, 3, 0});
