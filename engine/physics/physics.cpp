@@ -31,7 +31,7 @@ bool Physics::Raycast(vec3 origin, vec3 direction, RaycastHitInfo& hit, float ma
                       LayerMask mask, bool includeTriggers) {
     auto* p = PhysicsSystem::Instance();
     if (!p) return false;
-    p->SyncForQuery();
+    p->SyncForQuery(mask.bits);
     auto h = p->Backend().Raycast(origin, direction, maxDistance, mask.bits, includeTriggers);
     return h && Fill(*p, *h, hit);
 }
@@ -47,7 +47,7 @@ int Physics::RaycastAll(vec3 origin, vec3 direction, std::vector<RaycastHitInfo>
     hits.clear();
     auto* p = PhysicsSystem::Instance();
     if (!p) return 0;
-    p->SyncForQuery();
+    p->SyncForQuery(mask.bits);
     auto& raw = HitScratch();
     p->Backend().RaycastAll(origin, direction, maxDistance, mask.bits, includeTriggers, raw);
     for (const auto& h : raw) {
@@ -61,7 +61,7 @@ bool Physics::SphereCast(vec3 origin, float radius, vec3 direction, RaycastHitIn
                          float maxDistance, LayerMask mask, bool includeTriggers) {
     auto* p = PhysicsSystem::Instance();
     if (!p) return false;
-    p->SyncForQuery();
+    p->SyncForQuery(mask.bits);
     auto h =
         p->Backend().SphereCast(origin, radius, direction, maxDistance, mask.bits, includeTriggers);
     return h && Fill(*p, *h, hit);
@@ -72,7 +72,7 @@ int Physics::OverlapSphere(vec3 centre, float radius, std::vector<Collider*>& co
     colliders.clear();
     auto* p = PhysicsSystem::Instance();
     if (!p) return 0;
-    p->SyncForQuery();
+    p->SyncForQuery(mask.bits);
     auto& ids = IdScratch();
     p->Backend().OverlapSphere(centre, radius, mask.bits, includeTriggers, ids);
     for (ColliderId id : ids)

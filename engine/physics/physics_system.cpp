@@ -179,8 +179,10 @@ void PhysicsSystem::NoteLocal(RigidBody& b) {
     b.syncedLocal = true;
 }
 
-void PhysicsSystem::SyncBodies() {
+void PhysicsSystem::SyncBodies(uint32_t layerMask) {
     for (RigidBody* b : bodies) {
+        // A query leaves alone what it cannot meet; a whole sync takes every body.
+        if (layerMask != ~0u && (b->colliderLayers & layerMask) == 0) continue;
         const uint32_t version = b->transform.WorldVersion();
         if (version == b->syncedVersion) continue;
         // A transform written by code places the body without giving it velocity (kinematic
@@ -214,9 +216,13 @@ void PhysicsSystem::SyncSettings(Collider& c) {
     }
 }
 
-void PhysicsSystem::SyncColliders(bool all) {
-    if (all) moving.clear();
+void PhysicsSystem::SyncColliders(bool all, uint32_t layerMask) {
+    if (all) {
+        moving.clear();
+        for (RigidBody* b : bodies) b->colliderLayers = 0;
+    }
     for (Collider* c : all ? colliders : moving) {
+        if (!all && !((layerMask >> (c->syncedLayer & 31)) & 1u)) continue;
         if (all) {
             // Those that ride a body or moved within the last steps are looked at before queries
             // too; the rest (the level's still ground) only here, once a step.
@@ -226,7 +232,10 @@ void PhysicsSystem::SyncColliders(bool all) {
         }
         // Settings changed through their setters make the next sync a whole one; written
         // directly they wait for the step's. A partial sync only looks at placements.
-        if (all) SyncSettings(*c);
+        if (all) {
+            SyncSettings(*c);
+            if (c->attachedBody) c->attachedBody->colliderLayers |= 1u << (c->syncedLayer & 31);
+        }
         const uint32_t version = c->transform.WorldVersion();
         if (version == c->syncedVersion) continue;
         c->syncedVersion = version;
@@ -258,21 +267,25 @@ void PhysicsSystem::Sync() {
     SyncColliders(true);
     syncedChanges = Transform::Changes();
     syncedFieldChanges = Transform::FieldChanges();
+    coveredLayers = ~0u;
 }
 
-void PhysicsSystem::SyncForQuery() {
+void PhysicsSystem::SyncForQuery(uint32_t layerMask) {
     if (syncedChanges == Transform::Changes() && !attachmentsDirty &&
-        seenHierarchy == world.HierarchyVersion())
+        seenHierarchy == world.HierarchyVersion() && (layerMask & ~coveredLayers) == 0)
         return;
     if (syncedChanges == ~0ull || syncedFieldChanges != Transform::FieldChanges() || attachmentsDirty ||
         seenHierarchy != world.HierarchyVersion()) {
         Sync();
         return;
     }
-    // Only placements changed: the bodies, and the colliders that ride one or moved lately.
-    SyncBodies();
-    SyncColliders(false);
+    // Only placements changed: the bodies, and the colliders that ride one or moved lately, that
+    // the query can meet.
+    if (syncedChanges != Transform::Changes()) coveredLayers = 0;
+    SyncBodies(layerMask);
+    SyncColliders(false, layerMask);
     syncedChanges = Transform::Changes();
+    coveredLayers |= layerMask;
 }
 
 void PhysicsSystem::WriteBack() {

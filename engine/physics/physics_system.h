@@ -25,9 +25,10 @@ public:
     void PhysicsStep(float step) override;
     // Brings the physics world up to date with the scene (done before every step).
     void Sync();
-    // The same before a query, skipped when no placement, layer, collider or body has changed
-    // since the last time.
-    void SyncForQuery();
+    // The same before a query on these layers, skipped when no placement, layer, collider or
+    // body has changed since the last time. When only placements changed, bodies and colliders
+    // the query cannot meet (none of their layers in the mask) wait for a later sync.
+    void SyncForQuery(uint32_t layerMask = ~0u);
 
     void Register(Collider& c);
     void Unregister(Collider& c);
@@ -43,9 +44,10 @@ public:
 
 private:
     void UpdateAttachments();
-    void SyncBodies();
-    // Every collider (`all`), or only those that ride a body or moved within the last steps.
-    void SyncColliders(bool all);
+    void SyncBodies(uint32_t layerMask = ~0u);
+    // Every collider (`all`), or only those on the mask's layers that ride a body or moved
+    // within the last steps.
+    void SyncColliders(bool all, uint32_t layerMask = ~0u);
     void SyncSettings(Collider& c);
     // Whether a body's new world pose comes only from its parent moving.
     static bool Carried(const RigidBody& b);
@@ -67,6 +69,7 @@ private:
     uint64_t syncedChanges = ~0ull;  // Transform::Changes() after the last sync; ~0: sync again
     uint64_t syncedFieldChanges = 0;  // Transform::FieldChanges() after the last whole sync
     std::vector<Collider*> moving;    // the colliders a query's sync looks at
+    uint32_t coveredLayers = 0;  // layers brought up to date since `syncedChanges`
     static constexpr uint32_t kStillAfter = 50;  // whole syncs without a move before a collider counts as still
 };
 

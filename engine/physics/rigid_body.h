@@ -72,6 +72,7 @@ public:
     vec3 syncedLocalPosition{0};
     quat syncedLocalRotation = kIdentityRotation;
     bool syncedLocal = false;
+    uint32_t colliderLayers = ~0u;  // layers of the colliders riding it, as of the last whole sync
 
 protected:
     void OnEnable() override;

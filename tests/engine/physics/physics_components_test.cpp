@@ -170,6 +170,26 @@ TEST_F(PhysicsComponentsTest, ABodyAtRestInAMovingParentSleepsThereAndIsFoundWhe
     EXPECT_NEAR(chunk.transform.Position().y, 2.0f, 1e-3f);
 }
 
+// A query syncs only what it can meet; what it skipped is synced for the next query that looks.
+TEST_F(PhysicsComponentsTest, AQueryOnOtherLayersLeavesAMovedBodyForTheQueryThatLooksAtIt) {
+    SceneObject& red = Ball("Red", {0, 0, 0}, true);
+    SceneObject& blue = Ball("Blue", {0, 0, 2}, true);
+    red.SetLayer(8);
+    blue.SetLayer(9);
+    World().Frame(0.02f);
+    for (float x : {3.0f, 6.0f}) {
+        red.transform.SetPosition({x, 0, 0});
+        blue.transform.SetPosition({x, 0, 2});
+        RaycastHitInfo hit;
+        ASSERT_TRUE(Physics::Raycast({x, 5, 2}, {0, -1, 0}, hit, 10, LayerMask{1u << 9}));
+        EXPECT_EQ(hit.collider->sceneObject.name, "Blue");
+        EXPECT_FALSE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10, LayerMask{1u << 9}));
+        ASSERT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10, LayerMask{1u << 8})) << "x " << x;
+        EXPECT_EQ(hit.collider->sceneObject.name, "Red");
+        EXPECT_FALSE(Physics::Raycast({x - 3, 5, 0}, {0, -1, 0}, hit, 10, LayerMask{1u << 8}));
+    }
+}
+
 TEST_F(PhysicsComponentsTest, TransformWrittenByCodeTeleportsTheBodyAndWriteBackFollowsIt) {
     Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     SceneObject& ball = Ball("Ball", {0, 3, 0});
