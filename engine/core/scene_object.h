@@ -1,8 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -102,17 +105,37 @@ T* SceneObject::AddComponent() {
     return static_cast<T*>(AddComponent(*type));
 }
 
+namespace detail {
+// dynamic_cast<T*>, answered from what it said for the same dynamic type before: looking a type
+// up among the few met is cheaper than a cast, which compares type names, and lookups of
+// components run every frame over objects holding several.
+template <class T, class C>
+T* CastComponent(C* c) {
+    static std::vector<std::pair<const std::type_info*, bool>> seen;  // sorted by address
+    const std::type_info* dynamic = &typeid(*c);
+    auto it = std::lower_bound(seen.begin(), seen.end(), dynamic,
+                               [](const auto& entry, const std::type_info* key) { return entry.first < key; });
+    if (it == seen.end() || it->first != dynamic) {
+        const bool is = dynamic_cast<T*>(c) != nullptr;
+        it = seen.insert(it, {dynamic, is});
+    }
+    if (!it->second) return nullptr;
+    if constexpr (std::is_base_of_v<C, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        if (auto* t = detail::CastComponent<T>(c.get()); t && !c->IsDestroyed()) return t;
     return nullptr;
 }
 
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+        if (auto* t = detail::CastComponent<T>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
 }
 
 template <class T>
