@@ -392,40 +392,33 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     RetireSlot(w.bodies, w.freeBodies, id.index);
 }
 
-void PhysicsWorld::Teleport(BodyId id, const Pose& target) {
-    BodySlot* b = impl->FindBody(id, "Teleport");
+namespace {
+
+// A jump to the pose: a kinematic body loses its motion, a dynamic one is woken only when asked
+// (a body carried along by its parent is not).
+void Place(PhysicsWorld::Impl& w, BodyId id, const char* what, const Pose& target, bool wake) {
+    BodySlot* b = w.FindBody(id, what);
     Pose pose = target;
-    if (!b || !SanePose(pose, "Teleport")) return;
+    if (!b || !SanePose(pose, what)) return;
     btRigidBody* rb = b->body.get();
     const btTransform t = ToBt(pose);
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
     if (b->kinematic) StopMotion(*rb);
-    else rb->activate(true);
-    // Awake (kinematic bodies never sleep), so the step takes its box anew; a query before then
-    // refreshes it if it looks at the body's layers.
-    impl->MarkBoxStale(id.index);
-    impl->SyncTriggers(*b);
+    else if (wake) rb->activate(true);
+    // The step takes the boxes of awake bodies (kinematic ones never sleep) anew and a sleeper's
+    // just before; a query before then refreshes it if it looks at the body's layers.
+    w.MarkBoxStale(id.index);
+    w.SyncTriggers(*b);
 }
 
-void PhysicsWorld::Carry(BodyId id, const Pose& target) {
-    BodySlot* b = impl->FindBody(id, "Carry");
-    Pose pose = target;
-    if (!b || !SanePose(pose, "Carry")) return;
-    if (b->kinematic) {
-        Teleport(id, pose);
-        return;
-    }
-    // Neither woken nor kept awake: one at rest within its parent falls asleep as it would if
-    // the parent stood still.
-    btRigidBody* rb = b->body.get();
-    const btTransform t = ToBt(pose);
-    rb->setWorldTransform(t);
-    rb->setInterpolationWorldTransform(t);
-    // The step refreshes the boxes of awake bodies only; a sleeper's is taken before it.
-    impl->MarkBoxStale(id.index);
-    impl->SyncTriggers(*b);
-}
+}  // namespace
+
+void PhysicsWorld::Teleport(BodyId id, const Pose& target) { Place(*impl, id, "Teleport", target, true); }
+
+// Neither woken nor kept awake: one at rest within its parent falls asleep as it would if the
+// parent stood still.
+void PhysicsWorld::Carry(BodyId id, const Pose& target) { Place(*impl, id, "Carry", target, false); }
 
 void PhysicsWorld::SetPose(BodyId id, const Pose& target) {
     BodySlot* b = impl->FindBody(id, "SetPose");
