@@ -100,32 +100,7 @@ void PhysicsWorld::Impl::PreTick(float dt) {
     }
 }
 
-namespace {
-bool VerdictBefore(const TriggerVerdict& x, const TriggerVerdict& y) {
-    return x.a != y.a ? x.a < y.a : x.b < y.b;
-}
-}  // namespace
-
-bool PhysicsWorld::Impl::TriggerOverlap(uint32_t a, uint32_t b) {
-    const ColliderSlot& ca = colliders[a];
-    const ColliderSlot& cb = colliders[b];
-    TriggerVerdict& v = nextVerdicts.emplace_back();
-    v.a = a, v.b = b;
-    v.generationA = ca.generation, v.generationB = cb.generation;
-    v.shapeA = ca.shapeStamp, v.shapeB = cb.shapeStamp;
-    v.poseA = ColliderWorldTransform(a), v.poseB = ColliderWorldTransform(b);
-    const auto last = std::lower_bound(verdicts.begin(), verdicts.end(), v, VerdictBefore);
-    if (last != verdicts.end() && last->a == a && last->b == b && last->generationA == v.generationA &&
-        last->generationB == v.generationB && last->shapeA == v.shapeA && last->shapeB == v.shapeB &&
-        last->poseA == v.poseA && last->poseB == v.poseB)
-        v.overlap = last->overlap;
-    else
-        v.overlap = Overlaps(a, b);
-    return v.overlap;
-}
-
 void PhysicsWorld::Impl::CollectTriggerPairs() {
-    nextVerdicts.clear();
     const btBroadphasePairArray& overlapping = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < overlapping.size(); ++i) {
         const auto* o0 = static_cast<const btCollisionObject*>(overlapping[i].m_pProxy0->m_clientObject);
@@ -136,7 +111,7 @@ void PhysicsWorld::Impl::CollectTriggerPairs() {
                 bool trigger = false;
                 if (c0 < 0 || c1 < 0 || c0 == c1) return;
                 if (!PairAllowed(static_cast<uint32_t>(c0), static_cast<uint32_t>(c1), trigger) || !trigger) return;
-                if (!TriggerOverlap(static_cast<uint32_t>(c0), static_cast<uint32_t>(c1))) return;
+                if (!Overlaps(static_cast<uint32_t>(c0), static_cast<uint32_t>(c1))) return;
                 PairRecord pair;
                 pair.a = static_cast<uint32_t>(std::min(c0, c1));
                 pair.b = static_cast<uint32_t>(std::max(c0, c1));
@@ -145,8 +120,6 @@ void PhysicsWorld::Impl::CollectTriggerPairs() {
             });
         });
     }
-    std::sort(nextVerdicts.begin(), nextVerdicts.end(), VerdictBefore);
-    verdicts.swap(nextVerdicts);
 }
 
 void PhysicsWorld::Impl::CollectEvents() {

@@ -11,7 +11,6 @@ namespace engine {
 using namespace physics_internal;
 
 void physics_internal::StoreShape(ColliderSlot& c, const ColliderShape& shape) {
-    ++c.shapeStamp;
     c.type = shape.type;
     c.axis = shape.axis;
     c.size = shape.size;
@@ -58,7 +57,6 @@ void physics_internal::StoreShape(ColliderSlot& c, const ColliderShape& shape) {
 }
 
 void PhysicsWorld::Impl::ReleaseShape(ColliderSlot& c) {
-    ++c.shapeStamp;
     c.shape.reset();
     c.meshBvh.reset();
     c.meshArray.reset();
@@ -66,7 +64,6 @@ void PhysicsWorld::Impl::ReleaseShape(ColliderSlot& c) {
 }
 
 void PhysicsWorld::Impl::BuildShape(uint32_t index) {
-    ++colliders[index].shapeStamp;
     ColliderSlot& c = colliders[index];
     ReleaseShape(c);
     const glm::vec3 s = glm::abs(c.scale);
@@ -150,7 +147,6 @@ void PhysicsWorld::Impl::BuildShape(uint32_t index) {
 // takes a new scale on its existing Bullet shape: no new shape and no leaving and re-entering
 // the world. Chunks resize every frame on their way into the tank and out of it.
 bool PhysicsWorld::Impl::RescaleInPlace(uint32_t index) {
-    ++colliders[index].shapeStamp;
     ColliderSlot& c = colliders[index];
     if (!c.shape || !c.usable || (c.type != ShapeType::Box && c.type != ShapeType::Sphere)) return false;
     const bool direct = c.body >= 0 && c.shapeOwner == c.body && bodies[c.body].direct == static_cast<int>(index);

@@ -73,8 +73,7 @@ struct ColliderSlot {
     int body = -1;
     uint64_t userData = 0;
 
-    // Scaled geometry, valid while `usable`; the stamp moves with every change to it.
-    uint32_t shapeStamp = 0;
+    // Scaled geometry, valid while `usable`.
     bool usable = false;
     bool isHull = false;
     glm::vec3 halfExtents{0.0f};  // box
@@ -125,16 +124,6 @@ struct BodySlot {
     bool boxStale = false;  // moved since Bullet last refreshed its broadphase box
     glm::vec3 stepVelocity{0.0f};
     glm::vec3 pendingAngularAcceleration{0.0f};
-};
-
-// Whether a trigger pair overlapped at the last step, and where both sides were then: a pair
-// neither of whose sides moved or changed shape overlaps as it did.
-struct TriggerVerdict {
-    uint32_t a = 0, b = 0;
-    uint32_t generationA = 0, generationB = 0;
-    uint32_t shapeA = 0, shapeB = 0;
-    btTransform poseA, poseB;
-    bool overlap = false;
 };
 
 struct PairRecord {
@@ -243,7 +232,6 @@ struct PhysicsWorld::Impl {
     std::vector<CastNode> castStack;
     std::vector<uint32_t> orphanScratch;  // DestroyBody's list of colliders left behind
     std::vector<uint32_t> staleBodies;
-    std::vector<physics_internal::TriggerVerdict> verdicts, nextVerdicts;  // sorted by (a, b)
     bool stepMovedBodies = false;
     float dampingStep = 0.0f;
 
@@ -316,8 +304,6 @@ struct PhysicsWorld::Impl {
     // report their unsigned distance, searching only within `searchRadius`.
     float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
     bool Overlaps(uint32_t a, uint32_t b) const;
-    // Overlaps, answered from the last step's verdict when neither side moved or changed shape.
-    bool TriggerOverlap(uint32_t a, uint32_t b);
     // Brings broadphase boxes up to date before a query.
     // Brings up to date the broadphase boxes a query on these layers can meet; the rest stay
     // stale until a later query needs them or the step refreshes everything awake.
