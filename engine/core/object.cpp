@@ -9,19 +9,9 @@ std::vector<uint32_t>& FreeSlots() {
 }
 }  // namespace
 
-namespace detail {
-std::vector<ObjectSlot>& ObjectSlots() {
-    static std::vector<ObjectSlot> slots = [] {
-        std::vector<ObjectSlot> s;
-        s.reserve(4096);
-        return s;
-    }();
-    return slots;
-}
-}  // namespace detail
-
 EngineObject::EngineObject() {
     auto& slots = detail::ObjectSlots();
+    if (slots.capacity() == 0) slots.reserve(4096);
     auto& free = FreeSlots();
     if (!free.empty()) {
         slotIndex = free.back();

@@ -28,8 +28,10 @@ struct ObjectSlot {
     EngineObject* object = nullptr;
     uint32_t generation = 1;
 };
-// Main thread only, like the rest of the engine.
-std::vector<ObjectSlot>& ObjectSlots();
+// Main thread only, like the rest of the engine. Constant-initialised, so it is there before
+// any object and outlives every other static; inline, as every Ref read goes through it.
+inline std::vector<ObjectSlot> objectSlots;
+inline std::vector<ObjectSlot>& ObjectSlots() { return objectSlots; }
 }  // namespace detail
 
 // Generation-checked weak reference. Reads empty once its target has been torn down.
