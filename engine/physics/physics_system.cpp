@@ -111,6 +111,7 @@ void PhysicsSystem::Register(RigidBody& b) {
 void PhysicsSystem::Unregister(RigidBody& b) {
     syncedChanges = ~0ull;
     std::erase(bodies, &b);
+    std::erase(writeOrder, &b);
     for (Collider* c : colliders)
         if (c->attachedBody == &b) {
             c->attachedBody = nullptr;
@@ -146,6 +147,16 @@ void PhysicsSystem::UpdateAttachments() {
             }
         }
     }
+    depthScratch.clear();
+    for (RigidBody* b : bodies) {
+        int depth = 0;
+        for (const SceneObject* o = b->sceneObject.Parent(); o; o = o->Parent()) ++depth;
+        depthScratch.push_back({depth, b});
+    }
+    std::stable_sort(depthScratch.begin(), depthScratch.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    writeOrder.clear();
+    for (const auto& entry : depthScratch) writeOrder.push_back(entry.second);
     auto bodyOn = [&](SceneObject* o) -> RigidBody* {
         auto it =
             std::lower_bound(bodyOwners.begin(), bodyOwners.end(), o,
@@ -289,7 +300,7 @@ void PhysicsSystem::SyncForQuery(uint32_t layerMask) {
 }
 
 void PhysicsSystem::WriteBack() {
-    for (RigidBody* b : bodies) {
+    for (RigidBody* b : writeOrder) {
         if (!b->handle) continue;
         if (b->isKinematic && !b->pendingMove) continue;
         if (!b->isKinematic && backend.IsSleeping(b->handle)) continue;

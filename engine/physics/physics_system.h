@@ -64,6 +64,10 @@ private:
     std::vector<RigidBody*> bodies;
     std::vector<ContactPoint> flipped;
     std::vector<std::pair<SceneObject*, RigidBody*>> bodyOwners;  // scratch of UpdateAttachments
+    // The bodies deepest in the hierarchy first: each is written back before a body above it
+    // moves it, so what a moving body carries (chunks in the tank) keeps its place within it.
+    std::vector<RigidBody*> writeOrder;
+    std::vector<std::pair<int, RigidBody*>> depthScratch;
     uint64_t seenHierarchy = ~0ull;
     bool attachmentsDirty = true;
     uint64_t syncedChanges = ~0ull;  // Transform::Changes() after the last sync; ~0: sync again

@@ -137,6 +137,38 @@ TEST_F(PhysicsComponentsTest, DynamicBodyOnAMovingKinematicPlatformIsCarried) {
     EXPECT_NEAR(crate.transform.Position().y, restY, 0.05f);
 }
 
+// The vacuum's tank on a walking player: a chunk resting inside moves with the tank, step by step,
+// rather than being left a step behind (against the back wall, and through it in time).
+TEST_F(PhysicsComponentsTest, AChunkInATankOnAMovingBodyKeepsItsPlaceInTheTank) {
+    SceneObject& walker = Ball("Walker", {0, 0, 0});
+    auto* walkerBody = walker.GetComponent<RigidBody>();
+    walkerBody->SetUseGravity(false);
+    SceneObject& tank = World().CreateObject("Tank");
+    tank.transform.SetParent(&walker.transform, false);
+    tank.transform.SetLocalPosition({0, 2, 0});
+    tank.AddComponent<RigidBody>()->SetKinematic(true);
+    const std::pair<vec3, vec3> walls[] = {{{0, -0.55f, 0}, {1.2f, 0.1f, 1.2f}}, {{-0.55f, 0, 0}, {0.1f, 1.2f, 1.2f}},
+                                           {{0.55f, 0, 0}, {0.1f, 1.2f, 1.2f}},  {{0, 0, -0.55f}, {1.2f, 1.2f, 0.1f}},
+                                           {{0, 0, 0.55f}, {1.2f, 1.2f, 0.1f}}};
+    for (const auto& [at, size] : walls) {
+        SceneObject& wall = Box("Wall", {}, size);
+        wall.transform.SetParent(&tank.transform, false);
+        wall.transform.SetLocalPosition(at);
+    }
+    SceneObject& chunk = World().CreateObject("Chunk");
+    chunk.transform.SetParent(&tank.transform, false);
+    auto* chunkBox = chunk.AddComponent<BoxCollider>();
+    chunkBox->SetSize(vec3(0.2f));
+    chunk.AddComponent<RigidBody>()->SetUseGravity(false);
+    World().Frame(0.02f);
+    for (int i = 0; i < 100; ++i) {
+        walkerBody->SetVelocity({3, 0, 0});
+        World().Frame(0.02f);
+        ASSERT_LT(glm::length(chunk.transform.LocalPosition()), 0.01f) << "step " << i;
+    }
+    EXPECT_GT(walker.transform.Position().x, 5.0f);
+}
+
 // Like a chunk in the tank on the walking player's back: carried along, it still falls asleep,
 // is found where it was carried to, and wakes when code places it.
 TEST_F(PhysicsComponentsTest, ABodyAtRestInAMovingParentSleepsThereAndIsFoundWhereItWasCarried) {
