@@ -135,7 +135,11 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
     rb->setAngularFactor(AngularFactor(b.freeze));
 
     if (b.enabled) {
-        if (b.kinematic) rb->forceActivationState(DISABLE_DEACTIVATION);
+        if (b.kinematic) {
+            // Awake for its first step in the world, to wake what it arrives among.
+            rb->forceActivationState(DISABLE_DEACTIVATION);
+            b.placedByCode = true;
+        }
         else if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
         world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         UpdateGravity(b);
@@ -404,8 +408,12 @@ void Place(PhysicsWorld::Impl& w, BodyId id, const char* what, const Pose& targe
     const btTransform t = ToBt(pose);
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
-    if (b->kinematic) StopMotion(*rb);
-    else if (wake) rb->activate(true);
+    if (b->kinematic) {
+        StopMotion(*rb);
+        b->placedByCode = b->placedByCode || wake;
+    } else if (wake) {
+        rb->activate(true);
+    }
     // The step takes the boxes of awake bodies (kinematic ones never sleep) anew and a sleeper's
     // just before; a query before then refreshes it if it looks at the body's layers.
     w.MarkBoxStale(id.index);
@@ -434,6 +442,7 @@ void PhysicsWorld::SetPose(BodyId id, const Pose& target) {
     }
     // Bullet derives the body's velocity from this move during the next step.
     b->body->setWorldTransform(ToBt(pose));
+    b->placedByCode = true;
     impl->MarkBoxStale(id.index);
     impl->SyncTriggers(*b);
 }

@@ -439,6 +439,16 @@ void PhysicsWorld::Step(float dt) {
         for (BodySlot& b : w.bodies)
             if (b.alive) w.UpdateDamping(b, dt);
     }
+    // A kinematic body nothing moved since the last step sleeps through this one, so what rests
+    // on it or in it (chunks in the tank, carried along with it) can sleep too; one moved wakes
+    // and, through its contacts, what it meets.
+    for (BodySlot& b : w.bodies) {
+        if (!b.inWorld || !b.kinematic) continue;
+        btRigidBody* rb = b.body.get();
+        const int state = b.placedByCode ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+        if (rb->getActivationState() != state) rb->forceActivationState(state);
+        b.placedByCode = false;
+    }
     // Bullet refreshes the boxes of everything awake as the step begins; a sleeper carried
     // along has its box taken here.
     for (uint32_t i : w.staleBodies) {

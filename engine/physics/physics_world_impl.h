@@ -122,6 +122,7 @@ struct BodySlot {
     uint32_t solidMask = 0;
     bool hasTriggerObjects = false;
     bool boxStale = false;  // moved since Bullet last refreshed its broadphase box
+    bool placedByCode = false;  // a kinematic body moved since the last step (a carry is no move)
     glm::vec3 stepVelocity{0.0f};
     glm::vec3 pendingAngularAcceleration{0.0f};
 };

@@ -222,6 +222,24 @@ TEST_F(PhysicsComponentsTest, AQueryOnOtherLayersLeavesAMovedBodyForTheQueryThat
     }
 }
 
+// A kinematic body nothing moves lets what rests on it sleep; moved, it wakes it and lifts it.
+TEST_F(PhysicsComponentsTest, ABodyOnAStillKinematicLiftSleepsAndIsLiftedWhenTheLiftMoves) {
+    SceneObject& lift = Box("Lift", {0, 0, 0}, {4, 0.5f, 4});
+    auto* liftBody = lift.AddComponent<RigidBody>();
+    liftBody->SetKinematic(true);
+    SceneObject& crate = Ball("Crate", {0, 0.6f, 0});
+    auto* crateBody = crate.GetComponent<RigidBody>();
+    Steps(200);
+    ASSERT_TRUE(crateBody->IsSleeping());
+    const float restY = crate.transform.Position().y;
+    for (int i = 1; i <= 25; ++i) {
+        liftBody->MovePosition({0, 0.02f * static_cast<float>(i), 0});
+        World().Frame(0.02f);
+    }
+    EXPECT_FALSE(crateBody->IsSleeping());
+    EXPECT_NEAR(crate.transform.Position().y, restY + 0.5f, 0.06f);
+}
+
 TEST_F(PhysicsComponentsTest, TransformWrittenByCodeTeleportsTheBodyAndWriteBackFollowsIt) {
     Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     SceneObject& ball = Ball("Ball", {0, 3, 0});
