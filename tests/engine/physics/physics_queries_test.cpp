@@ -193,6 +193,30 @@ TEST_F(PhysicsQueries, OverlapSphereFindsWhatTouchesIt) {
     EXPECT_EQ(found, (std::vector<ColliderId>{sphere, mesh}));
 }
 
+// A hull (a mesh on a body) against a sphere: well inside and far away are told apart without
+// measuring, near the sphere's surface by measuring; the answers must not differ by the way.
+TEST_F(PhysicsQueries, ASphereMeetsAHullWellInsideOrAtItsSurfaceButNotJustBeyondOrFarAway) {
+    struct Case {
+        float x;  // the hull's centre; its near face is 0.5 closer
+        bool meets;
+    };
+    const Case cases[] = {{0.0f, true}, {0.3f, true}, {1.45f, true}, {1.55f, false}, {3.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        PhysicsWorld w;
+        const ColliderId hull = ::Add(w, ShapeOf(ShapeType::Mesh), {c.x, 0, 0}, true);
+        std::vector<ColliderId> found;
+        w.OverlapSphere({0, 0, 0}, 1.0f, AllPhysicsLayers, false, found);
+        EXPECT_EQ(!found.empty(), c.meets);
+        const ColliderId zone = ::Add(w, ColliderShape::Sphere(1.0f), {0, 0, 0}, false, 0, true);
+        w.Step(0.02f);
+        bool entered = false;
+        for (const ContactEvent& e : w.Events())
+            entered |= (e.colliderA == zone || e.colliderB == zone) && (e.colliderA == hull || e.colliderB == hull);
+        EXPECT_EQ(entered, c.meets);
+    }
+}
+
 TEST_F(PhysicsQueries, BrokenQueriesAndMeshesLogAndFallBack) {
     LogCapture log;
     EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 0}, 10, AllPhysicsLayers, true).has_value());
