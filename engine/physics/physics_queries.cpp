@@ -285,12 +285,6 @@ float PhysicsWorld::Impl::SurfaceDistance(uint32_t index, const btVector3& world
         }
         case ShapeType::Mesh: {
             if (c.isHull) {
-                // Every caller only compares the distance with the search radius: a point well
-                // beyond it, or with the whole hull well within it, needs no exact distance (a
-                // chunk in the tank inside the vacuum's ranges, every step).
-                const float d = glm::length(p);
-                if (d - c.outerRadius > searchRadius + 1e-3f) return d - c.outerRadius;
-                if (d + c.outerRadius < searchRadius - 1e-3f) return d + c.outerRadius;
                 btGjkEpaSolver2::sResults results;
                 return btGjkEpaSolver2::SignedDistance(worldPoint, 0.0f, static_cast<const btConvexShape*>(c.shape.get()),
                                                        t, results);

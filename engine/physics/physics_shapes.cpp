@@ -121,8 +121,6 @@ void PhysicsWorld::Impl::BuildShape(uint32_t index) {
                 hull->setMargin(std::min(0.01f, 0.2f * smallest));
                 c.volume = extent.x() * extent.y() * extent.z();
                 c.innerRadius = 0.5f * smallest;
-                c.outerRadius = 0.0f;
-                for (const glm::vec3& v : c.vertices) c.outerRadius = std::max(c.outerRadius, glm::length(v * s));
                 c.isHull = true;
                 c.shape = std::move(hull);
             } else {

@@ -81,7 +81,6 @@ struct ColliderSlot {
     float halfCylinder = 0.0f;    // capsule
     float volume = 0.0f;
     float innerRadius = 0.0f;     // largest sphere about the centre that fits inside
-    float outerRadius = 0.0f;     // hull: smallest sphere about its origin holding every point
 
     // Destroyed in reverse order: the object before the shape, the shape before the mesh.
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -303,9 +302,7 @@ struct PhysicsWorld::Impl {
     bool ColliderMatches(int collider, uint32_t layerMask, bool includeTriggers) const;
     btTransform ColliderWorldTransform(uint32_t collider) const;
     // Signed distance from a world point to the collider's surface (negative inside); meshes
-    // report their unsigned distance, searching only within `searchRadius`. Hulls answer with a
-    // bound on the right side of `searchRadius` when the point is clearly beyond or within it,
-    // which is all the callers compare.
+    // report their unsigned distance, searching only within `searchRadius`.
     float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
     bool Overlaps(uint32_t a, uint32_t b) const;
     // Brings broadphase boxes up to date before a query.
