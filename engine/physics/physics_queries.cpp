@@ -300,6 +300,34 @@ float PhysicsWorld::Impl::SurfaceDistance(uint32_t index, const btVector3& world
     return Infinity;
 }
 
+namespace {
+
+// The widest gap between two boxes along any face direction of either: a lower bound on the
+// distance between them, so a gap there is a gap between the boxes.
+float BoxesApartBy(const glm::vec3& halfA, const btTransform& ta, const glm::vec3& halfB, const btTransform& tb) {
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    float apart = -1e30f;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 axisA = ra.getColumn(i), axisB = rb.getColumn(i);
+        float reachB = 0.0f, reachA = 0.0f;
+        for (int j = 0; j < 3; ++j) {
+            reachB += std::abs(axisA.dot(rb.getColumn(j))) * halfB[j];
+            reachA += std::abs(axisB.dot(ra.getColumn(j))) * halfA[j];
+        }
+        apart = std::max(apart, std::abs(d.dot(axisA)) - halfA[i] - reachB);
+        apart = std::max(apart, std::abs(d.dot(axisB)) - halfB[i] - reachA);
+    }
+    return apart;
+}
+
+bool Inside(const btVector3& p, const btVector3& half) {
+    return std::abs(p.x()) < half.x() && std::abs(p.y()) < half.y() && std::abs(p.z()) < half.z();
+}
+
+}  // namespace
+
 bool PhysicsWorld::Impl::Overlaps(uint32_t a, uint32_t b) const {
     const ColliderSlot& ca = colliders[a];
     const ColliderSlot& cb = colliders[b];
@@ -325,6 +353,15 @@ bool PhysicsWorld::Impl::Overlaps(uint32_t a, uint32_t b) const {
     const auto* sa = static_cast<const btConvexShape*>(ca.shape.get());
     const auto* sb = static_cast<const btConvexShape*>(cb.shape.get());
     const btTransform ta = ColliderWorldTransform(a), tb = ColliderWorldTransform(b);
+    if (ca.type == ShapeType::Box && cb.type == ShapeType::Box) {
+        // Two boxes (a chunk in a zone, a capstan bar by its ring) are mostly clearly apart or
+        // one's middle is inside the other's core; only the rest needs the exact distance.
+        const float apart = BoxesApartBy(ca.halfExtents, ta, cb.halfExtents, tb);
+        if (apart > ContactOffset + 1e-3f) return false;
+        const btVector3 coreA = ToBt(ca.halfExtents) - btVector3(1, 1, 1) * sa->getMargin();
+        const btVector3 coreB = ToBt(cb.halfExtents) - btVector3(1, 1, 1) * sb->getMargin();
+        if (Inside(ta.invXform(tb.getOrigin()), coreA) || Inside(tb.invXform(ta.getOrigin()), coreB)) return true;
+    }
     btGjkEpaSolver2::sResults results;
     // Without a separating distance the shapes interpenetrate, or touch too closely to tell.
     if (!btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), results)) return true;

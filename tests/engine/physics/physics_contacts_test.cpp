@@ -5,6 +5,7 @@
 #include <string>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics_world.h"
@@ -201,6 +202,36 @@ TEST_F(PhysicsContacts, AStillBodyIsSeenToLeaveAndReenterATriggerThatResizesOrMo
         c.change(*world, zone, true);
         letters += Run(3, zone, crateBox);
         EXPECT_EQ(letters, "---ESSX--ESS");
+    }
+}
+
+// A box meeting a box zone: inside, across its face, within the contact offset, a few
+// centimetres off, and turned so that only its corner comes near.
+TEST_F(PhysicsContacts, ABoxMeetsABoxZoneWhenInsideAcrossOrWithinTheOffsetAndNotBeyond) {
+    struct Case {
+        const char* name;
+        glm::vec3 at;
+        float turn;  // degrees about y
+        bool meets;
+    };
+    const Case cases[] = {
+        {"inside", {0.2f, 0, 0}, 0, true},          {"across the face", {1.8f, 0, 0}, 0, true},
+        {"within the offset", {2.005f, 0, 0}, 0, true}, {"5 cm off", {2.05f, 0, 0}, 0, false},
+        {"corner 3 cm off", {1.5f + 0.7071f + 0.03f, 0, 0}, 45, false},
+        {"corner 3 cm in", {1.5f + 0.7071f - 0.03f, 0, 0}, 45, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const ColliderId zone = Box({0, 0, 0}, {3, 3, 3}, 0, true);
+        BodyDesc desc;
+        desc.isKinematic = true;
+        desc.pose.position = c.at;
+        desc.pose.rotation = glm::angleAxis(glm::radians(c.turn), glm::vec3(0, 1, 0));
+        const BodyId body = world->CreateBody(desc);
+        const ColliderId probe = Box({}, {1, 1, 1}, 0, false, body);
+        world->Step(Dt);
+        EXPECT_EQ(Letter(zone, probe), c.meets ? 'E' : '-');
     }
 }
 
