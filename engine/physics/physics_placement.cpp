@@ -410,12 +410,12 @@ void Place(PhysicsWorld::Impl& w, BodyId id, const char* what, const Pose& targe
     rb->setInterpolationWorldTransform(t);
     if (b->kinematic) {
         StopMotion(*rb);
-        b->placedByCode = b->placedByCode || wake;
+        if (wake) b->placedByCode = true;  // awake for the next step
     } else if (wake) {
         rb->activate(true);
     }
-    // The step takes the boxes of awake bodies (kinematic ones never sleep) anew and a sleeper's
-    // just before; a query before then refreshes it if it looks at the body's layers.
+    // The step takes the boxes of awake bodies anew and a sleeper's just before; a query before
+    // then refreshes it if it looks at the body's layers.
     w.MarkBoxStale(id.index);
     w.SyncTriggers(*b);
 }

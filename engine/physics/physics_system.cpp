@@ -103,7 +103,7 @@ void PhysicsSystem::Register(RigidBody& b) {
     if (std::find(bodies.begin(), bodies.end(), &b) != bodies.end()) return;
     b.handle = backend.CreateBody(b.Desc());
     b.syncedVersion = b.transform.WorldVersion();
-    b.syncedLocal = false;
+    b.syncedParent = nullptr;  // not known to sit anywhere yet: the first sync teleports it
     bodies.push_back(&b);
     attachmentsDirty = true;
 }
@@ -178,7 +178,7 @@ void PhysicsSystem::UpdateAttachments() {
 bool PhysicsSystem::Carried(const RigidBody& b) {
     const Transform& t = b.transform;
     const Transform* parent = t.Parent();
-    return b.syncedLocal && parent && &parent->Owner() == b.syncedParent &&
+    return parent && &parent->Owner() == b.syncedParent &&
            t.LocalPosition() == b.syncedLocalPosition && t.LocalRotation() == b.syncedLocalRotation;
 }
 
@@ -187,7 +187,6 @@ void PhysicsSystem::NoteLocal(RigidBody& b) {
     b.syncedParent = parent ? &parent->Owner() : nullptr;
     b.syncedLocalPosition = b.transform.LocalPosition();
     b.syncedLocalRotation = b.transform.LocalRotation();
-    b.syncedLocal = true;
 }
 
 void PhysicsSystem::SyncBodies(uint32_t layerMask) {

@@ -305,7 +305,6 @@ struct PhysicsWorld::Impl {
     // report their unsigned distance, searching only within `searchRadius`.
     float SurfaceDistance(uint32_t collider, const btVector3& point, float searchRadius) const;
     bool Overlaps(uint32_t a, uint32_t b) const;
-    // Brings broadphase boxes up to date before a query.
     // Brings up to date the broadphase boxes a query on these layers can meet; the rest stay
     // stale until a later query needs them or the step refreshes everything awake.
     void RefreshBoxes(uint32_t layerMask);

@@ -71,7 +71,6 @@ public:
     const SceneObject* syncedParent = nullptr;
     vec3 syncedLocalPosition{0};
     quat syncedLocalRotation = kIdentityRotation;
-    bool syncedLocal = false;
     uint32_t colliderLayers = ~0u;  // layers of the colliders riding it, as of the last whole sync
 
 protected:
